@@ -1,0 +1,18 @@
+#include "model/register_model.h"
+
+#include "model/class_registry.h"
+#include "model/collections.h"
+#include "model/vorn_object.h"
+
+namespace kyt {
+
+void RegisterModelTypes() {
+  RegisterType<TSobject>(1);
+  RegisterType<TSCollection>(2);
+  RegisterType<TSortedCollection>(3);
+  RegisterType<TWordIdColl>(4);
+  RegisterType<TTempSortedCollection>(5);
+  RegisterType<TVornObject>(101);
+}
+
+}  // namespace kyt

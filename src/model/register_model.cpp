@@ -2,6 +2,7 @@
 
 #include "model/class_registry.h"
 #include "model/collections.h"
+#include "model/real_time.h"
 #include "model/vorn_object.h"
 
 namespace kyt {
@@ -13,6 +14,7 @@ void RegisterModelTypes() {
   RegisterType<TWordIdColl>(4);
   RegisterType<TTempSortedCollection>(5);
   RegisterType<TVornObject>(101);
+  RegisterType<TRealTime>(103);
 }
 
 }  // namespace kyt

@@ -24,7 +24,9 @@ inline std::vector<std::uint8_t> Layout(std::size_t size, std::initializer_list<
   std::vector<std::uint8_t> bytes(size, 0);
   for (const auto& field : fields) {
     if (field.Offset + field.Bytes.size() > size) ADD_FAILURE() << "field at " << field.Offset << " runs past " << size;
-    for (std::size_t i = 0; i < field.Bytes.size() && field.Offset + i < size; ++i) bytes[field.Offset + i] = field.Bytes[i];
+    for (std::size_t i = 0; i < field.Bytes.size() && field.Offset + i < size; ++i) {
+      bytes[field.Offset + i] = field.Bytes[i];
+    }
   }
   return bytes;
 }

@@ -1,0 +1,59 @@
+// kytctl: the scripting face of the node objects. It starts a node collection on the Qt event loop,
+// lets it listen, and runs one command through the same objects the window uses.
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "connections/register_connections.h"
+#include "ctl_commands.h"
+#include "ctl_options.h"
+#include "kyt/kyt_boxes.h"
+#include "kyt/register_kyt.h"
+#include "platform/qt/qt_timer.h"
+#include "platform/qt/qt_udp_socket.h"
+#include "platform/steady_clock.h"
+
+int main(int argc, char** argv) {
+  using namespace kyt;
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const ctl::ParseResult parsed = ctl::ParseCommandLine(args);
+  if (!parsed.Parsed) {
+    std::cerr << "kytctl: " << parsed.Error << "\n";
+    return ctl::ExitBadInput;
+  }
+  const ctl::Options& options = *parsed.Parsed;
+
+  QCoreApplication app(argc, argv);
+  RegisterConnectionTypes();
+  RegisterKytTypes();
+
+  platform::SteadyClock clock;
+  platform::QtUdpSocketFactory sockets;
+  platform::QtTimerFactory timers;
+  Owned<TKytBoxes> boxes(Create<TKytBoxes>());
+  boxes->SetClock(&clock);
+  if (options.Command != ctl::Verb::Help) {
+    boxes->Start(TKytNetwork{&sockets, &timers, options.Interface});
+    if (!boxes->Started()) {
+      std::cerr << "kytctl: cannot open the node sockets (ports " << kKytCommandPort << " and " << kKytAnnouncementPort
+                << ")\n";
+      return ctl::ExitBadInput;
+    }
+  }
+
+  ctl::Session session{
+      *boxes,
+      [](const std::function<bool()>& condition, int timeoutMs) {
+        QDeadlineTimer deadline(timeoutMs);
+        while (!condition()) {
+          if (deadline.hasExpired()) return false;
+          QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, static_cast<int>(deadline.remainingTime()));
+        }
+        return true;
+      },
+      std::cout, std::cerr};
+  return ctl::RunCommand(options, session);
+}

@@ -1,0 +1,44 @@
+#include "datagram_log.h"
+
+#include <algorithm>
+
+#include "kyt/kyt_wire.h"
+
+namespace kyt::sim {
+namespace {
+
+std::string EndpointText(platform::UdpEndpoint endpoint) {
+  return endpoint.Address.ToString() + ":" + std::to_string(endpoint.Port);
+}
+
+std::string Hex(std::span<const std::uint8_t> bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text;
+  text.reserve(bytes.size() * 2);
+  for (std::uint8_t byte : bytes) {
+    text += kDigits[byte >> 4];
+    text += kDigits[byte & 0xF];
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string DatagramJsonLine(std::int64_t timeMs, platform::UdpEndpoint from, platform::UdpEndpoint to,
+                             std::span<const std::uint8_t> bytes) {
+  std::string line = "{\"timeMs\":" + std::to_string(timeMs) + ",\"from\":\"" + EndpointText(from) +
+                     "\",\"to\":\"" + EndpointText(to) + "\",\"length\":" + std::to_string(bytes.size());
+  if (bytes.size() >= 2) {
+    const unsigned type = bytes[0] | bytes[1] << 8;
+    line += ",\"type\":" + std::to_string(type);
+    if (type != static_cast<unsigned>(KytMessageType::Poll) && bytes.size() >= kKytCommandHeaderSize) {
+      MacAddress mac{};
+      std::copy_n(bytes.begin() + 2, mac.size(), mac.begin());
+      line += ",\"mac\":\"" + FormatMac(mac) + "\"";
+    }
+  }
+  line += ",\"hex\":\"" + Hex(bytes) + "\"}";
+  return line;
+}
+
+}  // namespace kyt::sim

@@ -1,0 +1,206 @@
+#include "sim_options.h"
+
+#include <charconv>
+#include <limits>
+
+namespace kyt::sim {
+namespace {
+
+constexpr int kMaxNodes = 0xFFFF;  // node numbers fill two MAC bytes
+constexpr std::uint8_t kDefaultMode = 1;      // DMX out
+constexpr std::uint8_t kDefaultProtocol = 4;  // Art-Net
+
+template <typename Number>
+std::optional<Number> ParseNumber(std::string_view text, Number max) {
+  std::uint64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  const bool whole = !text.empty() && error == std::errc() && end == text.data() + text.size();
+  if (!whole || value > static_cast<std::uint64_t>(max)) return std::nullopt;
+  return static_cast<Number>(value);
+}
+
+// "P:MODE:PROTOCOL:SUBNET:UNIVERSE", P counted from 1.
+std::optional<PortSpec> ParsePortSpec(std::string_view text) {
+  std::vector<std::string_view> parts;
+  for (std::size_t start = 0;;) {
+    const std::size_t colon = text.find(':', start);
+    parts.push_back(text.substr(start, colon - start));
+    if (colon == std::string_view::npos) break;
+    start = colon + 1;
+  }
+  if (parts.size() != 5) return std::nullopt;
+  const auto port = ParseNumber<int>(parts[0], 8);
+  const auto mode = ParseNumber<std::uint8_t>(parts[1], 255);
+  const auto protocol = ParseNumber<std::uint8_t>(parts[2], 255);
+  const auto subnet = ParseNumber<std::uint8_t>(parts[3], 255);
+  const auto universe = ParseNumber<std::uint16_t>(parts[4], 0xFFFF);
+  if (!port || *port < 1 || !mode || !protocol || !subnet || !universe) return std::nullopt;
+  return PortSpec{*port - 1, *mode, *protocol, *subnet, *universe};
+}
+
+std::string NodeName(const std::string& nameTemplate, int number) {
+  std::string name;
+  for (char c : nameTemplate) name += c == '#' ? std::to_string(number) : std::string(1, c);
+  return name;
+}
+
+std::vector<TKytPortRecord> DefaultPorts(int count, const std::vector<PortSpec>& specs) {
+  std::vector<TKytPortRecord> ports(static_cast<std::size_t>(count));
+  for (int index = 0; index < count; ++index) {
+    auto& record = ports[static_cast<std::size_t>(index)];
+    record.Mode = kDefaultMode;
+    record.Protocol = kDefaultProtocol;
+    record.Universe = static_cast<std::uint16_t>(index);
+    record.Size = 512;
+  }
+  for (const auto& spec : specs) {
+    if (spec.PortIndex >= count) continue;
+    auto& record = ports[static_cast<std::size_t>(spec.PortIndex)];
+    record.Mode = spec.Mode;
+    record.Protocol = spec.Protocol;
+    record.Subnet = spec.Subnet;
+    record.Universe = spec.Universe;
+  }
+  return ports;
+}
+
+std::uint8_t MacModelByte(KytModel model) {
+  switch (model) {
+    case KytModel::Kyt2_10: return 0x10;
+    case KytModel::Kyt2_10_100: return 0x20;
+    case KytModel::Kyt8: return 0x80;
+    case KytModel::Uninitialized: return 0x30;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::variant<SimOptions, std::string> ParseSimOptions(std::span<const std::string_view> arguments) {
+  SimOptions options;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string_view option = arguments[i];
+    if (option == "--help" || option == "-h") {
+      options.Help = true;
+      return options;
+    }
+    if (i + 1 >= arguments.size()) return "option " + std::string(option) + " needs a value";
+    const std::string_view value = arguments[++i];
+    const auto refuse = [&](std::string_view why) {
+      return "bad value '" + std::string(value) + "' for " + std::string(option) + ": " + std::string(why);
+    };
+
+    if (option == "--kyt2" || option == "--kyt2-100" || option == "--kyt8" || option == "--uninit") {
+      const auto count = ParseNumber<int>(value, kMaxNodes);
+      if (!count) return refuse("expected a node count");
+      int& target = option == "--kyt2"       ? options.Kyt2_10
+                    : option == "--kyt2-100" ? options.Kyt2_10_100
+                    : option == "--kyt8"     ? options.Kyt8
+                                             : options.Uninitialized;
+      target = *count;
+    } else if (option == "--base-ip") {
+      const auto address = Ipv4Address::Parse(value);
+      if (!address) return refuse("expected an IPv4 address");
+      if (!address->IsLoopback()) return refuse("simulated nodes use loopback addresses (127.x.x.x) only");
+      options.BaseIp = *address;
+    } else if (option == "--firmware") {
+      // Four dotted bytes, most significant first: the same shape as an IPv4 address.
+      const auto version = Ipv4Address::Parse(value);
+      if (!version) return refuse("expected four dotted numbers 0..255");
+      options.Firmware = version->ToUint32();
+    } else if (option == "--name") {
+      options.NameTemplate = std::string(value);
+    } else if (option == "--port") {
+      const auto spec = ParsePortSpec(value);
+      if (!spec) return refuse("expected PORT:MODE:PROTOCOL:SUBNET:UNIVERSE with PORT 1..8");
+      options.Ports.push_back(*spec);
+    } else if (option == "--interval") {
+      const auto ms = ParseNumber<std::int64_t>(value, 3'600'000);
+      if (!ms || *ms < 1) return refuse("expected milliseconds, 1 or more");
+      options.IntervalMs = *ms;
+    } else if (option == "--interface") {
+      const auto address = Ipv4Address::Parse(value);
+      if (!address) return refuse("expected an IPv4 address");
+      options.Interface = *address;
+    } else if (option == "--log") {
+      options.LogFile = std::string(value);
+    } else if (option == "--duration") {
+      const auto seconds = ParseNumber<std::int64_t>(value, 365LL * 24 * 3600);
+      if (!seconds) return refuse("expected whole seconds");
+      options.DurationMs = *seconds * 1000;
+    } else {
+      return "unknown option " + std::string(option) + " (see --help)";
+    }
+  }
+
+  if (options.NodeCount() == 0) return std::string("no nodes: give --kyt2, --kyt2-100, --kyt8 or --uninit");
+  if (options.NodeCount() > kMaxNodes) return "at most " + std::to_string(kMaxNodes) + " nodes";
+  const std::uint64_t lastAddress = std::uint64_t{options.BaseIp.ToUint32()} + options.NodeCount() - 1;
+  if (lastAddress > std::numeric_limits<std::uint32_t>::max() ||
+      !Ipv4Address(static_cast<std::uint32_t>(lastAddress)).IsLoopback()) {
+    return "the node addresses from " + options.BaseIp.ToString() + " run out of the loopback range 127.x.x.x";
+  }
+  return options;
+}
+
+std::string SimUsage() {
+  return R"(Usage: kytsim [OPTIONS]
+Simulates KYT Ethernet DMX nodes on this machine's loopback network: every node sends its
+status reply (or, uninitialised, its announcement) to the node group once per interval from
+its own loopback address, answers polls, and applies the commands addressed to its MAC.
+
+Nodes (at least one; numbered from 1 in this order):
+  --kyt2 N          N nodes of model KYT2-10 (2 ports)
+  --kyt2-100 N      N nodes of model KYT2-10/100 (2 ports)
+  --kyt8 N          N nodes of model KYT8 (8 ports)
+  --uninit N        N uninitialised nodes (announcements to 237.1.1.2, port 57923); given an
+                    address by set-IP, one restarts as a KYT2-10/100
+Node settings (the same for every node):
+  --base-ip IPV4    address of node 1; node n uses BASE + n - 1 (default 127.0.1.1). Loopback
+                    addresses only
+  --firmware A.B.C.D  firmware version (default 1.5.4.0)
+  --name TEXT       node name, '#' standing for the node's number (default "Sim #")
+  --port P:MODE:PROTOCOL:SUBNET:UNIVERSE
+                    settings of port P (1..8) as the node stores them; repeatable. MODE: 0
+                    disabled, 1 DMX out, 2 DMX in, 5 pipe. PROTOCOL: 0..15, e.g. 2 VornNet DMX
+                    Pool, 4 Art-Net, 9 ShowNet. Default for port P: 1:4:0:P-1 (DMX out, Art-Net)
+  --interval MS     status reply interval in milliseconds (default 1000)
+Network and output:
+  --interface IPV4  multicast interface, named by its address (default: the system's choice)
+  --log FILE        append every datagram the nodes receive to FILE as one JSON object a line
+  --duration S      stop after S seconds (default: run until interrupted)
+  --help            this text
+
+MAC of node n: 02:4B:59:MM:hh:ll, hh:ll = n, MM = 10 (KYT2-10), 20 (KYT2-10/100), 80 (KYT8),
+30 (uninitialised). Each node is listed on standard output at start as
+"MODEL MAC ADDRESS NAME"; the line "ready" follows once every socket is open.
+A set-IP command makes a node silent for 2 seconds; it then sends from its new address when
+that is a loopback address, otherwise from its old one, reporting the new address either way.
+)";
+}
+
+std::vector<NodeConfig> BuildNodeConfigs(const SimOptions& options) {
+  std::vector<NodeConfig> nodes;
+  int number = 0;
+  const auto add = [&](KytModel model, int count) {
+    for (int i = 0; i < count; ++i) {
+      ++number;
+      NodeConfig config;
+      config.Model = model;
+      config.Mac = {0x02, 0x4B, 0x59, MacModelByte(model), static_cast<std::uint8_t>(number >> 8),
+                    static_cast<std::uint8_t>(number)};
+      config.Address = Ipv4Address(options.BaseIp.ToUint32() + static_cast<std::uint32_t>(number - 1));
+      config.Name = NodeName(options.NameTemplate, number);
+      config.Firmware = options.Firmware;
+      config.Ports = DefaultPorts(model == KytModel::Kyt8 ? 8 : 2, options.Ports);
+      nodes.push_back(std::move(config));
+    }
+  };
+  add(KytModel::Kyt2_10, options.Kyt2_10);
+  add(KytModel::Kyt2_10_100, options.Kyt2_10_100);
+  add(KytModel::Kyt8, options.Kyt8);
+  add(KytModel::Uninitialized, options.Uninitialized);
+  return nodes;
+}
+
+}  // namespace kyt::sim

@@ -1,0 +1,79 @@
+#include "connections/vornnet_object.h"
+
+#include "platform/host_info.h"
+#include "platform/steady_clock.h"
+
+namespace kyt {
+namespace {
+
+constexpr double MillisecondsPerDay = 86'400'000.0;
+
+}  // namespace
+
+const platform::Clock& TVornnetObject::TimeSource() const {
+  for (const TVornObject* o = this; o; o = o->Owner()) {
+    const auto* networked = dynamic_cast<const TVornnetObject*>(o);
+    if (networked && networked->clock_) return *networked->clock_;
+  }
+  static const platform::SteadyClock systemClock;
+  return systemClock;
+}
+
+double TVornnetObject::NowDays() const { return static_cast<double>(TimeSource().NowMs()) / MillisecondsPerDay; }
+
+bool TVornnetObject::WriteNetworkState(std::span<std::uint8_t>, std::size_t&) { return true; }
+
+std::size_t TVornnetObject::ReadNetworkState(std::span<const std::uint8_t>, std::size_t) { return 0; }
+
+std::int32_t TVornnetObject::GetImageIndex(std::int32_t, std::int32_t) { return NetworkImageIndex(TypeId()); }
+
+std::string TVornnetObject::ComputerName() { return platform::ComputerName(); }
+
+void TVornnetObject::Dispatch(TObjectMessage& message) {
+  TRealTime::Dispatch(message);
+  if (message.Msg == vmNetworkTick) Tick();
+}
+
+void TVornnetObject::FieldChanged(TSFieldKind kind, std::int32_t fieldId, bool quiet) {
+  TRealTime::FieldChanged(kind, fieldId, quiet);
+  ConfigurationChanged();
+}
+
+void TVornnetObject::AfterInsertSub(TVornObject* object) {
+  TRealTime::AfterInsertSub(object);
+  ConfigurationChanged();
+}
+
+void TVornnetObject::AfterRemoveSub(TVornObject* object) {
+  TRealTime::AfterRemoveSub(object);
+  ConfigurationChanged();
+}
+
+TVornObject* TVornnetObject::IterateBeside(std::initializer_list<TVornObject*> objects, const IterateAction& action,
+                                           bool stopOnTrue, int mode) {
+  if (!(mode & (itChildren | 4))) return nullptr;
+  const int childMode = (mode >> 1) | (mode & 4);
+  for (TVornObject* object : objects) {
+    if (!object) continue;
+    TVornObject* found = object->Iterate(action, stopOnTrue, childMode);
+    if (stopOnTrue && found) return found;
+  }
+  return nullptr;
+}
+
+std::string FullName(TVornObject& object) {
+  const std::string device = object.DeviceName();
+  return device.empty() ? object.GetName() : device + "\\" + object.GetName();
+}
+
+std::int32_t NetworkImageIndex(std::int32_t typeId) {
+  switch (typeId) {
+    case 318: return 0;   // TDmxEtherOutputs
+    case 409: return 45;  // TVbox2
+    case 603:             // TKytBox
+    case 604: return 50;  // TKytBoxes
+    default: return -1;
+  }
+}
+
+}  // namespace kyt

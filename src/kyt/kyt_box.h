@@ -1,0 +1,216 @@
+#pragma once
+// One KYT node: its identity (model, MAC, address, name, firmware, IP configuration), and for a
+// configured node its ports, switches, save state, channel ranges and the commands that change it.
+// Edits never change what a live node shows: they are sent, and the node's next reply is shown.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "connections/dmx_adapter.h"
+#include "kyt/kyt_model.h"
+#include "kyt/kyt_wire.h"
+
+namespace kyt {
+
+class TKytBoxes;
+
+inline constexpr std::int32_t KytBoxTypeId = 603;
+
+// Field ids of a node.
+inline constexpr int KytField_Firmware = 1;     // FK_Special
+inline constexpr int KytField_Ip = 2;           // FK_Special; running it opens the set-IP dialog
+inline constexpr int KytField_Status = 3;       // FK_Special; running it resends a pending set-IP
+inline constexpr int KytField_Mac = 4;          // FK_Special
+inline constexpr int KytField_Leds = 1;         // FK_Bool
+inline constexpr int KytField_SavePending = 3;  // FK_Bool
+inline constexpr int KytField_Identify = 2;     // FK_Command
+// Port fields: the port index is added to the base.
+inline constexpr int KytPortField_Subnet = 10;      // FK_Word; FK_ByteKind: mode; FK_Bool: offset mode
+inline constexpr int KytPortField_Universe = 20;    // FK_Word; FK_ByteKind: protocol
+inline constexpr int KytPortField_Size = 30;        // FK_Word
+inline constexpr int KytPortField_Mode = 10;
+inline constexpr int KytPortField_Protocol = 20;
+inline constexpr int KytPortField_OffsetMode = 10;
+
+inline constexpr std::uint32_t KytFirmwareReportsInProtocol = 0x01000500;
+
+// The identity of a node; alone it stands for a node that reports itself uninitialised.
+class TCustomKytBox : public TDmxAdapter {
+ public:
+  TCustomKytBox() : TCustomKytBox(KytModel::Uninitialized, "00:00:00") {}
+  TCustomKytBox(KytModel model, std::string shortMac);
+
+  KytModel Model() const { return model_; }
+  std::string_view ModelName() const { return kyt::ModelName(model_); }
+  int PortCount() const { return portCount_; }
+
+  // The address the node is reached at: the source of its datagrams, or the one entered.
+  platform::Ipv4Address Ip() const { return ip_; }
+  void SetIp(platform::Ipv4Address ip);
+  const MacAddress& Mac() const { return mac_; }
+  const std::string& ShortMac() const { return shortMac_; }
+  std::uint32_t Firmware() const { return firmware_; }
+  bool Predefined() const { return predefined_; }
+  void SetPredefined(bool on) { predefined_ = on; }
+  std::uint8_t DhcpMode() const { return dhcpMode_; }
+  platform::Ipv4Address NodeIp() const { return nodeIp_; }
+  platform::Ipv4Address Mask() const { return mask_; }
+  bool Rebooting() const { return rebooting_; }
+  bool Alive() const { return Online(); }
+
+  // Takes the identity of a node heard on the wire; marks it detected.
+  void ApplyIdentity(const std::string& name, platform::Ipv4Address ip, const MacAddress& mac);
+
+  // "Rebooting", "Save Changes", "Alive" or "Not Alive", the first that applies.
+  virtual std::string StatusText();
+  // Model name, "-" and the short MAC text: how the definitions file names the node.
+  std::string DefinitionText() const;
+
+  std::string GetCaption() override;
+  int GetParamDefs(TLParamDef& list, const TParamsOpt& options) override;
+  std::string GetFieldText(TSFieldKind kind, std::int32_t fieldId, std::int32_t a = 0,
+                           std::int32_t number = 0) override;
+  void SetOnline(bool on) override;
+  void Start() override {}
+
+  // The node's status-change event: the change handler, and a repaint of views bound to it.
+  void ReportStatusChange();
+  // The node's data-changed notification.
+  void ReportDataChange() { FieldChanged(FK_Undefined, 0, false); }
+
+ protected:
+  TKytBoxes* Boxes() const;
+  // Sends a command datagram of this type with the payload through the owning collection.
+  void SendCommand(KytMessageType type, std::span<const std::uint8_t> payload);
+  void SetFirmware(std::uint32_t firmware) { firmware_ = firmware; }
+  virtual void PortCountChanged() {}
+  // Stores the node's own address, mask and DHCP mode; answers whether any changed.
+  bool StoreNodeAddressing(platform::Ipv4Address nodeIp, platform::Ipv4Address mask, std::uint8_t dhcp);
+  void SetRebooting(bool on) { rebooting_ = on; }
+
+ private:
+  KytModel model_;
+  int portCount_ = 0;
+  platform::Ipv4Address ip_;
+  std::string shortMac_;
+  std::uint32_t firmware_ = 0;
+  MacAddress mac_{};
+  bool predefined_ = false;
+  std::uint8_t dhcpMode_ = 0;
+  platform::Ipv4Address nodeIp_;
+  platform::Ipv4Address mask_;
+  bool rebooting_ = false;
+};
+
+// Sends DMX universes over the pool protocol; the forwarding step of predefined nodes uses it.
+class KytPoolSender {
+ public:
+  virtual ~KytPoolSender() = default;
+  virtual void SendUniverse(std::uint8_t group, std::uint16_t universe, int firstSlot, class TKytBox& target,
+                            std::span<const std::uint8_t> slots) = 0;
+};
+
+// A configured node with ports.
+class TKytBox : public TCustomKytBox {
+ public:
+  struct Port {
+    TKytPortRecord Reported;  // what the node last said
+    TKytPortRecord Desired;   // what the operator asked for
+    std::array<std::uint8_t, 512> LastForwarded{};
+    double LastForwardTime = 0;
+  };
+  struct ChannelRange {
+    std::uint16_t First = 1;
+    std::uint16_t Last = 512;
+  };
+
+  TKytBox() : TKytBox(KytModel::Kyt2_10, "00:00:00") {}
+  TKytBox(KytModel model, std::string shortMac);
+
+  const std::vector<Port>& Ports() const { return ports_; }
+  bool Dummy() const { return dummy_; }
+  void SetDummy(bool on) { dummy_ = on; }
+  bool SettingsReceived() const { return settingsReceived_; }
+  bool Edited() const { return edited_; }
+  std::uint8_t LedState() const { return leds_; }
+  bool WebAdminDisabled() const { return webAdminDisabled_ != 0; }
+  bool SavePending() const { return savePending_ != 0; }
+  std::uint16_t Diagnostic() const { return diagnostic_; }
+  ChannelRange Range(int port) const { return port == 0 ? range1_ : range2_; }
+  void SetRanges(ChannelRange port1, ChannelRange port2);
+
+  // The port's protocol as all protocol-dependent decisions read it: bit 7 cleared, and VornNet DMX
+  // Pool for a DMX In port of firmware that does not report its input protocol.
+  std::uint8_t ReportedProtocol(int port) const;
+
+  // Applies one status reply (the collection has identified the node and marked it alive).
+  void ApplyStatusReply(const KytStatusReply& reply);
+  // Guards against applying a reply while another is being applied (notifications may pump events).
+  int ReplyDepth() const { return replyDepth_; }
+
+  // ---- edits of a port (index outside the node's ports: nothing) ----
+  void SetPortMode(int port, std::uint8_t mode);
+  void SetPortProtocol(int port, std::uint8_t protocol);
+  void SetPortSubnet(int port, std::uint8_t subnet);
+  void SetPortUniverse(int port, std::uint16_t universe);
+  void SetPortSize(int port, std::uint16_t size);
+  void SetPortOffsetMode(int port, bool on);
+  void SetPortTermination(int port, bool on);
+  void SetPortUnicast(int port, bool on, platform::Ipv4Address address);
+  // Why an edit of a port field would be refused, or empty when it would be accepted.
+  std::string RefusalReason(TSFieldKind kind, std::int32_t fieldId, std::int64_t value) const;
+
+  // ---- commands ----
+  void SetNodeName(const std::string& text);
+  void IdentifyNode();
+  void SetLeds(bool on);
+  void SetWebAdminDisabled(bool on);
+  void SetNodeIp(platform::Ipv4Address ip, platform::Ipv4Address mask, std::uint8_t dhcpMode);
+  void SendPortSettings();
+
+  // The DMX forwarding step of a predefined node, run on the collection's network tick.
+  void ForwardDmx(KytPoolSender& pool);
+
+  // Opens the set-IP dialog for a node (installed by the user interface; none without one).
+  static std::function<void(TKytBox&)> SetIpDialogHook;
+
+  std::string StatusText() override;
+  int GetParamDefs(TLParamDef& list, const TParamsOpt& options) override;
+  std::string GetFieldText(TSFieldKind kind, std::int32_t fieldId, std::int32_t a = 0,
+                           std::int32_t number = 0) override;
+  std::int64_t GetFieldInt(TSFieldKind kind, std::int32_t fieldId, std::int32_t a = 0, std::int32_t b = 0) override;
+  void SetField(TSFieldKind kind, std::int32_t fieldId, bool broadcast, const void* value) override;
+  bool ValidateFieldChange(bool increment, TSFieldKind kind, const void* value, std::int32_t fieldId) override;
+  TChoiceList GetFieldItems(TSFieldKind kind, std::int32_t fieldId) override;
+  std::string FormatChoice(TSFieldKind kind, std::int32_t fieldId, std::int32_t value, std::int32_t index) override;
+  void SetOnline(bool on) override;
+
+ protected:
+  void PortCountChanged() override;
+
+ private:
+  bool HasPort(int port) const { return port >= 0 && port < static_cast<int>(ports_.size()); }
+  bool PortIsDmx(int port) const;
+  // Marks the node edited and reports a status change so views show the unchanged value again.
+  void Refuse();
+  // Sends the desired records to a detected node, or shows them at once on one not heard yet.
+  void Apply();
+  static void SwitchOffsetMode(TKytPortRecord& record, bool on);
+
+  std::vector<Port> ports_;
+  std::uint16_t diagnostic_ = 0;
+  bool settingsReceived_ = false;
+  int replyDepth_ = 0;
+  bool dummy_ = false;
+  std::uint8_t leds_ = 0;
+  bool edited_ = false;
+  std::uint8_t webAdminDisabled_ = 0;
+  std::uint8_t savePending_ = 0;
+  ChannelRange range1_;
+  ChannelRange range2_;
+};
+
+}  // namespace kyt

@@ -1,0 +1,293 @@
+#include "kyt/kyt_boxes.h"
+
+#include <algorithm>
+
+#include "platform/settings_store.h"
+
+namespace kyt {
+namespace {
+
+constexpr std::uint32_t CompressedPoolFirmware = 0x010503FF;
+constexpr platform::UdpEndpoint NodeGroup{kKytNodeGroup, kKytCommandPort};
+
+bool IsKnownMac(const MacAddress& mac) {
+  return std::any_of(mac.begin(), mac.end(), [](std::uint8_t b) { return b != 0; });
+}
+
+std::uint16_t ClampChannel(std::int32_t value) { return static_cast<std::uint16_t>(std::clamp(value, 1, 512)); }
+
+}  // namespace
+
+TKytBoxes::TKytBoxes(bool withDummies) {
+  SetName(KytBoxesName);
+  EnsureSubObjects();
+  if (!withDummies) return;
+  for (KytModel model : {KytModel::Kyt2_10, KytModel::Kyt8}) {
+    TKytBox* dummy = Create<TKytBox>(model, "00:00:00");
+    dummy->SetDummy(true);
+    AddSub(dummy, false);
+  }
+}
+
+TKytBoxes::~TKytBoxes() = default;
+
+// ---- network ----
+
+void TKytBoxes::Start(const TKytNetwork& network) {
+  auto openSocket = [&](std::uint16_t port, platform::Ipv4Address group, bool announcements) {
+    std::unique_ptr<platform::UdpSocket> socket = network.Sockets->CreateUdpSocket();
+    const bool ok = socket->SetMulticastInterface(network.Interface) && socket->Bind(platform::Ipv4Address::Any(), port) &&
+                    socket->SetMulticastTtl(kKytMulticastTtl) && socket->JoinMulticastGroup(group);
+    if (!ok) return std::unique_ptr<platform::UdpSocket>();
+    platform::UdpSocket* raw = socket.get();
+    socket->SetDatagramReadyHandler([this, raw, announcements] { ReceivePending(*raw, announcements); });
+    return socket;
+  };
+  commandSocket_ = openSocket(kKytCommandPort, kKytNodeGroup, false);
+  announcementSocket_ = commandSocket_ ? openSocket(kKytAnnouncementPort, kKytAnnouncementGroup, true) : nullptr;
+  if (!commandSocket_ || !announcementSocket_) {
+    commandSocket_.reset();
+    announcementSocket_.reset();
+    SetName(KytBoxesFailedName);
+    return;
+  }
+  pollTimer_ = network.Timers->CreateTimer();
+  pollTimer_->SetIntervalMs(kKytPollPeriod.count());
+  pollTimer_->SetCallback([this] { PollTick(); });
+  pollTimer_->Start();
+}
+
+void TKytBoxes::ReceivePending(platform::UdpSocket& socket, bool announcements) {
+  platform::UdpSocket::ReceiveBuffer buffer;
+  while (const auto received = socket.Receive(buffer)) {
+    const std::span<const std::uint8_t> datagram(buffer.data(), received->Length);
+    if (announcements) {
+      HandleAnnouncementDatagram(datagram, received->Source.Address);
+    } else {
+      HandleReplyDatagram(datagram, received->Source.Address);
+    }
+  }
+}
+
+void TKytBoxes::HandleReplyDatagram(std::span<const std::uint8_t> datagram, platform::Ipv4Address sender) {
+  const std::optional<KytStatusReply> reply = DecodeStatusReply(datagram);
+  if (!reply) return;
+  const TNodeSource kind = reply->Type == KytMessageType::TwoPortStatus ? nsTwoPortReply : nsEightPortReply;
+  TCustomKytBox* node = FindOrCreateNode(kind, reply->Name, reply->Mac, sender, true);
+  if (!node) return;
+  node->SetOnline(true);
+  auto* box = dynamic_cast<TKytBox*>(node);
+  if (!box || box->ReplyDepth() != 0) return;
+  box->SetIp(sender);
+  box->ApplyStatusReply(*reply);
+}
+
+void TKytBoxes::HandleAnnouncementDatagram(std::span<const std::uint8_t> datagram, platform::Ipv4Address sender) {
+  const std::optional<KytAnnouncement> announcement = DecodeAnnouncement(datagram);
+  if (!announcement) return;
+  if (TCustomKytBox* node = FindOrCreateNode(nsAnnouncement, announcement->Name, announcement->Mac, sender, true))
+    node->SetOnline(true);
+}
+
+void TKytBoxes::PollTick() {
+  const std::vector<std::uint8_t> poll = EncodeCommand(KytPoll{});
+  for (std::int32_t i = 0; i < SubCount(); ++i) {
+    auto* node = dynamic_cast<TCustomKytBox*>(SubAt(i));
+    if (node && node->Predefined() && commandSocket_) commandSocket_->SendTo(poll, {node->Ip(), kKytCommandPort});
+  }
+  for (std::int32_t i = 0; i < SubCount(); ++i) {
+    TObjectMessage tick{vmOwnerTick};
+    if (TVornObject* child = SubAt(i)) child->Dispatch(tick);
+  }
+}
+
+bool TKytBoxes::SendToGroup(std::span<const std::uint8_t> bytes) {
+  return commandSocket_ && commandSocket_->SendTo(bytes, NodeGroup);
+}
+
+void TKytBoxes::SendCommandFor(const TCustomKytBox& node, std::span<const std::uint8_t> datagram) {
+  if (!commandSocket_) return;
+  commandSocket_->SendTo(datagram, node.Predefined() ? platform::UdpEndpoint{node.Ip(), kKytCommandPort} : NodeGroup);
+}
+
+// ---- nodes ----
+
+TCustomKytBox* TKytBoxes::CreateNode(TNodeSource kind) {
+  switch (kind) {
+    case nsTwoPortReply:
+      return Create<TKytBox>(KytModel::Kyt2_10_100, "00:00:00");
+    case nsEightPortReply:
+      return Create<TKytBox>(KytModel::Kyt8, "00:00:00");
+    default:
+      return Create<TCustomKytBox>(KytModel::Uninitialized, "00:00:00");
+  }
+}
+
+TCustomKytBox* TKytBoxes::FindOrCreateNode(TNodeSource kind, const std::string& name, const MacAddress& mac,
+                                          platform::Ipv4Address ip, bool create) {
+  TCustomKytBox* node = FindByMac(mac);
+  if (!node) node = FindPredefinedByIp(ip);
+  if (!create) return node;
+
+  if (!node) {
+    node = kind == nsTwoPortReply ? Create<TKytBox>(TwoPortModelFromMac(mac), "00:00:00") : CreateNode(kind);
+    node->ApplyIdentity(name, ip, mac);
+    AddSub(node, true);
+  } else if (node->Model() == KytModel::Uninitialized && kind != nsAnnouncement) {
+    // A status reply is never applied to an uninitialised node: a configured node takes its place.
+    const std::int32_t position = IndexOfSub(node);
+    DeleteSub(node, true);
+    node = Create<TKytBox>(KytModel::Kyt2_10_100, "00:00:00");
+    node->ApplyIdentity(name, ip, mac);
+    InsertSubAt(node, std::min(position, SubCount()), true);
+  } else if (node->IsEnabled()) {
+    return node;  // known and identified: silence never clears this
+  } else {
+    node->ApplyIdentity(name, ip, mac);
+  }
+  if (OnNodeFound) OnNodeFound(*node);
+  return node;
+}
+
+TCustomKytBox* TKytBoxes::FindByMac(const MacAddress& mac) const {
+  const auto it = byMac_.find(mac);
+  return it == byMac_.end() ? nullptr : it->second;
+}
+
+TCustomKytBox* TKytBoxes::FindPredefinedByIp(platform::Ipv4Address ip) const {
+  const auto it = predefinedByIp_.find(ip);
+  return it == predefinedByIp_.end() ? nullptr : it->second;
+}
+
+TKytBox* TKytBoxes::AddPredefinedNode() {
+  TKytBox* node = Create<TKytBox>(KytModel::Kyt2_10, "00:00:00");
+  node->SetName("");
+  node->SetPredefined(true);
+  node->CreateOutArea(node->PortCount(), 0);
+  AddSub(node, true);
+  return node;
+}
+
+void TKytBoxes::SetPredefinedAddress(TCustomKytBox& node, platform::Ipv4Address ip) {
+  if (IndexOfSub(&node) >= 0) node.SetIp(ip);
+}
+
+void TKytBoxes::SetPredefinedRanges(TCustomKytBox& node, TKytBox::ChannelRange port1, TKytBox::ChannelRange port2) {
+  if (IndexOfSub(&node) < 0) return;
+  if (auto* box = dynamic_cast<TKytBox*>(&node)) box->SetRanges(port1, port2);
+}
+
+void TKytBoxes::SaveDefinitions(platform::SettingsStore& store, const std::string& section) {
+  store.EraseSection(section);
+  for (std::int32_t i = 0; i < SubCount(); ++i) {
+    auto* node = dynamic_cast<TKytBox*>(SubAt(i));
+    if (!node || !node->Predefined()) continue;
+    const std::string address = node->Ip().ToString();
+    store.WriteString(section, address, node->DefinitionText());
+    store.WriteInteger(address, "Min1", node->Range(0).First);
+    store.WriteInteger(address, "Max1", node->Range(0).Last);
+    store.WriteInteger(address, "Min2", node->Range(1).First);
+    store.WriteInteger(address, "Max2", node->Range(1).Last);
+  }
+  store.Save();
+}
+
+void TKytBoxes::LoadDefinitions(platform::SettingsStore& store, const std::string& section) {
+  for (const std::string& address : store.Keys(section)) {
+    const std::optional<platform::Ipv4Address> ip = platform::Ipv4Address::Parse(address);
+    if (!ip || FindPredefinedByIp(*ip)) continue;
+    TKytBox* node = AddPredefinedNode();
+    SetPredefinedAddress(*node, *ip);
+    auto range = [&](const char* first, const char* last) {
+      const std::uint16_t from = ClampChannel(store.ReadInteger(address, first, 1));
+      return TKytBox::ChannelRange{from, std::max(from, ClampChannel(store.ReadInteger(address, last, 512)))};
+    };
+    SetPredefinedRanges(*node, range("Min1", "Max1"), range("Min2", "Max2"));
+  }
+}
+
+bool TKytBoxes::SupportsCompressedPool(const TCustomKytBox* node) {
+  if (node) return node->Firmware() > CompressedPoolFirmware;
+  for (std::int32_t i = 0; i < SubCount(); ++i) {
+    auto* child = dynamic_cast<TCustomKytBox*>(SubAt(i));
+    if (child && !child->Predefined() && child->Firmware() <= CompressedPoolFirmware) return false;
+  }
+  return true;
+}
+
+// ---- index ----
+
+void TKytBoxes::Index(TCustomKytBox& node) {
+  auto keepFirst = [this, &node](auto& map, const auto& key) {
+    auto [it, inserted] = map.try_emplace(key, &node);
+    if (!inserted && it->second != &node && IndexOfSub(&node) < IndexOfSub(it->second)) it->second = &node;
+  };
+  if (IsKnownMac(node.Mac())) keepFirst(byMac_, node.Mac());
+  if (node.Predefined() && !node.Ip().IsAny()) keepFirst(predefinedByIp_, node.Ip());
+}
+
+void TKytBoxes::Unindex(TCustomKytBox& node) {
+  const auto macIt = byMac_.find(node.Mac());
+  const bool wasByMac = macIt != byMac_.end() && macIt->second == &node;
+  if (wasByMac) byMac_.erase(macIt);
+  const auto ipIt = predefinedByIp_.find(node.Ip());
+  const bool wasByIp = ipIt != predefinedByIp_.end() && ipIt->second == &node;
+  if (wasByIp) predefinedByIp_.erase(ipIt);
+  if (!wasByMac && !wasByIp) return;
+  // Another child may share the key it held; give the key to the first such child.
+  for (std::int32_t i = 0; i < SubCount(); ++i) {
+    auto* other = dynamic_cast<TCustomKytBox*>(SubAt(i));
+    if (!other || other == &node) continue;
+    if ((wasByMac && other->Mac() == node.Mac()) || (wasByIp && other->Predefined() && other->Ip() == node.Ip()))
+      Index(*other);
+  }
+}
+
+void TKytBoxes::NodeMacChanged(TCustomKytBox& node, const MacAddress& oldMac) {
+  if (IndexOfSub(&node) < 0) return;
+  const auto it = byMac_.find(oldMac);
+  if (it != byMac_.end() && it->second == &node) byMac_.erase(it);
+  Index(node);
+}
+
+void TKytBoxes::NodeAddressChanged(TCustomKytBox& node, platform::Ipv4Address oldIp) {
+  if (!node.Predefined() || IndexOfSub(&node) < 0) return;
+  const auto it = predefinedByIp_.find(oldIp);
+  if (it != predefinedByIp_.end() && it->second == &node) predefinedByIp_.erase(it);
+  Index(node);
+}
+
+void TKytBoxes::AfterInsertSub(TVornObject* object) {
+  TDmxAdapter::AfterInsertSub(object);
+  if (auto* node = dynamic_cast<TCustomKytBox*>(object); node && IndexOfSub(node) >= 0) Index(*node);
+}
+
+void TKytBoxes::BeforeRemoveSub(TVornObject* object) {
+  if (auto* node = dynamic_cast<TCustomKytBox*>(object)) Unindex(*node);
+  TDmxAdapter::BeforeRemoveSub(object);
+}
+
+// ---- the collection's answers ----
+
+std::int32_t TKytBoxes::CanDo(std::int32_t operation, TVornObject* object, std::int32_t a, std::int32_t depth) {
+  if (operation == cdDeleteSub || operation == cdNoEditExplore) return 1;
+  return TDmxAdapter::CanDo(operation, object, a, depth);
+}
+
+bool TKytBoxes::UniverseRange(std::int32_t direction, std::int32_t value, std::int32_t& lowest, std::int32_t& highest,
+                              std::int32_t& otherDirection) {
+  lowest = 0;
+  highest = direction == 1 ? 255 : 32766;
+  otherDirection = direction ^ 1;
+  return value >= lowest && value <= highest;
+}
+
+void TKytBoxes::Dispatch(TObjectMessage& message) {
+  if (message.Msg == vmNetworkTick && pool_) {
+    for (std::int32_t i = 0; i < SubCount(); ++i)
+      if (auto* node = dynamic_cast<TKytBox*>(SubAt(i))) node->ForwardDmx(*pool_);
+  }
+  TDmxAdapter::Dispatch(message);
+}
+
+}  // namespace kyt

@@ -1,0 +1,111 @@
+#pragma once
+// The collection of every KYT node on the network. It listens on the node group for status replies
+// and on the announcement group for uninitialised nodes, creates or refreshes one child per node,
+// polls the nodes entered by address once a second, and sends the nodes' commands.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "connections/dmx_adapter.h"
+#include "kyt/kyt_box.h"
+#include "platform/timer.h"
+#include "platform/udp_socket.h"
+
+namespace kyt::platform {
+class SettingsStore;
+}
+
+namespace kyt {
+
+inline constexpr std::int32_t KytBoxesTypeId = 604;
+inline constexpr const char* KytBoxesName = "Ethernet Vornboxes";
+inline constexpr const char* KytBoxesFailedName = "Ethernet Vornboxes, initialization failed";
+inline constexpr const char* DefinitionsFileName = "VornBoxes.def";
+inline constexpr const char* DefinitionsSection = "WanBoxes";
+
+// How a node was heard: the three kinds of FindOrCreateNode.
+enum TNodeSource { nsTwoPortReply = 0, nsEightPortReply = 1, nsAnnouncement = 2 };
+
+// What the collection needs from the platform to go on the network.
+struct TKytNetwork {
+  platform::UdpSocketFactory* Sockets = nullptr;
+  platform::TimerFactory* Timers = nullptr;
+  std::optional<platform::Ipv4Address> Interface;  // multicast interface; none: the system's choice
+};
+
+class TKytBoxes : public TDmxAdapter {
+ public:
+  explicit TKytBoxes(bool withDummies = false);
+  ~TKytBoxes() override;
+
+  // Opens both sockets and starts the poll timer; failures show in the name.
+  void Start(const TKytNetwork& network);
+  void Start() override {}
+  bool Started() const { return commandSocket_ != nullptr; }
+
+  TCustomKytBox* FindOrCreateNode(TNodeSource kind, const std::string& name, const MacAddress& mac,
+                                  platform::Ipv4Address ip, bool create);
+  TCustomKytBox* FindByMac(const MacAddress& mac) const;
+  TCustomKytBox* FindPredefinedByIp(platform::Ipv4Address ip) const;
+
+  // Handles one datagram received on the command port or the announcement port.
+  void HandleReplyDatagram(std::span<const std::uint8_t> datagram, platform::Ipv4Address sender);
+  void HandleAnnouncementDatagram(std::span<const std::uint8_t> datagram, platform::Ipv4Address sender);
+  // Polls the predefined nodes and gives every node its per-second tick.
+  void PollTick();
+
+  // Sends bytes unchanged to the node group.
+  bool SendToGroup(std::span<const std::uint8_t> bytes);
+  // Sends a node's command: to its address when it is predefined, otherwise to the node group.
+  void SendCommandFor(const TCustomKytBox& node, std::span<const std::uint8_t> datagram);
+
+  TKytBox* AddPredefinedNode();
+  void SetPredefinedAddress(TCustomKytBox& node, platform::Ipv4Address ip);
+  void SetPredefinedRanges(TCustomKytBox& node, TKytBox::ChannelRange port1, TKytBox::ChannelRange port2);
+  // Writes the predefined nodes to a definitions store (section: address = definition text, and
+  // per address the two channel ranges); reads them back.
+  void SaveDefinitions(platform::SettingsStore& store, const std::string& section = DefinitionsSection);
+  void LoadDefinitions(platform::SettingsStore& store, const std::string& section = DefinitionsSection);
+
+  // Firmware above 1.5.3.255 takes compressed pool packets.
+  bool SupportsCompressedPool(const TCustomKytBox* node);
+  void SetPoolSender(KytPoolSender* pool) { pool_ = pool; }
+
+  // Called after a node was created or re-identified.
+  std::function<void(TCustomKytBox&)> OnNodeFound;
+
+  // Kept up to date by the nodes themselves.
+  void NodeMacChanged(TCustomKytBox& node, const MacAddress& oldMac);
+  void NodeAddressChanged(TCustomKytBox& node, platform::Ipv4Address oldIp);
+
+  std::int32_t GetStateIndex() override { return -1; }
+  std::int32_t CanDo(std::int32_t operation, TVornObject* object = nullptr, std::int32_t a = 0,
+                     std::int32_t depth = 0) override;
+  bool UniverseRange(std::int32_t direction, std::int32_t value, std::int32_t& lowest, std::int32_t& highest,
+                     std::int32_t& otherDirection) override;
+  void Dispatch(TObjectMessage& message) override;
+  void AfterInsertSub(TVornObject* object) override;
+  void BeforeRemoveSub(TVornObject* object) override;
+
+ private:
+  TCustomKytBox* CreateNode(TNodeSource kind);
+  void ReceivePending(platform::UdpSocket& socket, bool announcements);
+  void Index(TCustomKytBox& node);
+  void Unindex(TCustomKytBox& node);
+
+  std::unique_ptr<platform::UdpSocket> commandSocket_;
+  std::unique_ptr<platform::UdpSocket> announcementSocket_;
+  std::unique_ptr<platform::Timer> pollTimer_;
+  KytPoolSender* pool_ = nullptr;
+  // Nodes found without walking the children: by MAC (nodes with a known MAC), and predefined nodes
+  // by address. Where two children share a key, the first in child order is the one indexed.
+  std::unordered_map<MacAddress, TCustomKytBox*, MacAddressHash> byMac_;
+  std::unordered_map<platform::Ipv4Address, TCustomKytBox*> predefinedByIp_;
+};
+
+}  // namespace kyt

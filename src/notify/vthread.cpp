@@ -1,0 +1,136 @@
+#include "notify/vthread.h"
+
+#include <chrono>
+
+#if defined(__linux__)
+#include <pthread.h>
+#endif
+
+namespace kyt {
+
+// One run of the work routine handed to the main thread. It outlives the thread object if need be:
+// a call that was called off does nothing when the main thread gets to it.
+struct TVThread::MainThreadCall {
+  std::mutex mutex;
+  std::condition_variable finished;
+  bool done = false;
+  bool calledOff = false;
+  std::exception_ptr error;
+};
+
+namespace {
+
+void NameCurrentThread(const std::string& name) {
+#if defined(__linux__)
+  pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());  // the kernel keeps 15 characters
+#else
+  (void)name;
+#endif
+}
+
+}  // namespace
+
+TVThread::TVThread(Settings settings, bool createSuspended)
+    : settings_(std::move(settings)), name_(settings_.ThreadName.empty() ? DefaultName : settings_.ThreadName) {
+  if (!createSuspended) Start();
+}
+
+TVThread::~TVThread() {
+  Terminate();
+  WaitFor();
+}
+
+void TVThread::Start() {
+  std::lock_guard lock(mutex_);
+  if (thread_.joinable() || terminated_) return;
+  thread_ = std::thread([this] { Execute(); });
+}
+
+void TVThread::Terminate() {
+  std::shared_ptr<MainThreadCall> call;
+  {
+    std::lock_guard lock(mutex_);
+    terminated_.store(true, std::memory_order_release);
+    call = pendingCall_;
+  }
+  wake_.notify_all();
+  if (call) {
+    {
+      // Waits for a work routine that is running on the main thread right now.
+      std::lock_guard lock(call->mutex);
+      call->calledOff = true;
+    }
+    call->finished.notify_all();
+  }
+}
+
+void TVThread::WaitFor() {
+  std::thread worker;
+  {
+    std::lock_guard lock(mutex_);
+    worker = std::move(thread_);
+  }
+  if (worker.joinable()) worker.join();
+}
+
+bool TVThread::ShouldStop() const {
+  return Terminated() || (settings_.AppClosing && settings_.AppClosing->IsSet());
+}
+
+void TVThread::Execute() {
+  NameCurrentThread(name_);
+  while (!ShouldStop() && settings_.Work) {
+    if (!Pause()) break;
+    cycles_.fetch_add(1, std::memory_order_acq_rel);
+    try {
+      if (SyncWork()) {
+        RunWorkOnMainThread();
+      } else {
+        settings_.Work();
+      }
+    } catch (const std::exception& error) {
+      if (settings_.OnError) settings_.OnError(*this, error);
+    } catch (...) {
+      break;  // not an ordinary failure: the thread ends
+    }
+  }
+}
+
+bool TVThread::Pause() {
+  if (settings_.PauseMs < 0) return true;
+  std::unique_lock lock(mutex_);
+  wake_.wait_for(lock, std::chrono::milliseconds(settings_.PauseMs), [this] { return Terminated(); });
+  return !ShouldStop();
+}
+
+void TVThread::RunWorkOnMainThread() {
+  auto call = std::make_shared<MainThreadCall>();
+  {
+    std::lock_guard lock(mutex_);
+    if (Terminated()) return;
+    pendingCall_ = call;
+  }
+  // The task holds the call, never the thread: once called off, it must not touch the thread.
+  settings_.SyncWork->Post([call, work = settings_.Work] {
+    std::lock_guard lock(call->mutex);
+    if (call->calledOff) return;
+    try {
+      work();
+    } catch (...) {
+      call->error = std::current_exception();
+    }
+    call->done = true;
+    call->finished.notify_all();
+  });
+  {
+    std::unique_lock lock(call->mutex);
+    call->finished.wait(lock, [&call] { return call->done || call->calledOff; });
+  }
+  {
+    std::lock_guard lock(mutex_);
+    pendingCall_.reset();
+  }
+  if (call->error) std::rethrow_exception(call->error);
+}
+
+}  // namespace kyt

@@ -1,0 +1,78 @@
+#pragma once
+// A named worker thread that calls one work routine over and over with a fixed pause, optionally
+// on the main thread, and survives exceptions raised by it.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "notify/app_closing.h"
+#include "platform/dispatcher.h"
+
+namespace kyt {
+
+class TVThread {
+ public:
+  using WorkRoutine = std::function<void()>;
+  // Told about every std::exception the work routine raises; the thread then goes on.
+  using ErrorHandler = std::function<void(TVThread& thread, const std::exception& error)>;
+
+  struct Settings {
+    std::string ThreadName{};     // "VThread ??" when empty
+    std::int32_t PauseMs = -1;    // slept before each cycle; negative: no pause
+    WorkRoutine Work{};           // none: the thread ends at once
+    ErrorHandler OnError{};
+    // Run the work on this dispatcher's main thread instead of on the worker; none: on the worker.
+    platform::Dispatcher* SyncWork = nullptr;
+    // The thread ends once this is set; none: only Terminate ends it.
+    const TAppClosing* AppClosing = nullptr;
+  };
+
+  static constexpr const char* DefaultName = "VThread ??";
+
+  explicit TVThread(Settings settings, bool createSuspended = false);
+  // Terminates the thread and waits for it. A work routine waiting to run on the main thread is
+  // called off, so the main thread may destroy a synchronised worker without a deadlock. Never
+  // destroy a thread from its own work routine.
+  ~TVThread();
+  TVThread(const TVThread&) = delete;
+  TVThread& operator=(const TVThread&) = delete;
+
+  // Starts a thread created suspended; does nothing otherwise.
+  void Start();
+  // Asks the thread to stop after the current cycle; a pause in progress ends at once.
+  void Terminate();
+  bool Terminated() const { return terminated_.load(std::memory_order_acquire); }
+  // Waits until the thread has ended (after Terminate, or when it ends on its own).
+  void WaitFor();
+
+  const std::string& ThreadName() const { return name_; }
+  std::int32_t PauseMs() const { return settings_.PauseMs; }
+  bool SyncWork() const { return settings_.SyncWork != nullptr; }
+  std::uint32_t Cycles() const { return cycles_.load(std::memory_order_acquire); }
+
+ private:
+  struct MainThreadCall;
+
+  void Execute();
+  bool Pause();
+  void RunWork();
+  void RunWorkOnMainThread();
+  bool ShouldStop() const;
+
+  const Settings settings_;
+  const std::string name_;
+  std::atomic<bool> terminated_{false};
+  std::atomic<std::uint32_t> cycles_{0};
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::shared_ptr<MainThreadCall> pendingCall_;  // guarded by mutex_
+  std::thread thread_;
+};
+
+}  // namespace kyt

@@ -1,0 +1,88 @@
+#pragma once
+// An in-memory datagram network for tests: sockets created by it bind, join groups and send as
+// UDP sockets of one host would, but nothing moves until the test calls DeliverPending(), so
+// every exchange runs deterministically and without waiting.
+//
+// Delivery rules. Multicast reaches every socket bound to the destination port (on 0.0.0.0 or
+// on the group address) that has joined the group, the sender included, as multicast loops back
+// on a real host. Unicast reaches the socket bound to exactly the destination address and port;
+// failing that, one bound to 0.0.0.0 on that port (the first bound) when the destination is the
+// host address; otherwise it is lost, as to an absent host.
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "platform/udp_socket.h"
+
+namespace kyt::platform {
+
+class FakeNetwork final : public UdpSocketFactory {
+ public:
+  struct Datagram {
+    UdpEndpoint Source;
+    UdpEndpoint Destination;
+    std::vector<std::uint8_t> Bytes;
+  };
+
+  // What a test may check about a socket's set-up.
+  struct SocketInfo {
+    std::optional<UdpEndpoint> Bound;
+    std::set<Ipv4Address> Groups;
+    std::optional<int> MulticastTtl;
+    std::optional<Ipv4Address> MulticastInterface;
+  };
+
+  FakeNetwork();
+  // Sockets that outlive their network fail every operation.
+  ~FakeNetwork() override;
+  FakeNetwork(const FakeNetwork&) = delete;
+  FakeNetwork& operator=(const FakeNetwork&) = delete;
+
+  std::unique_ptr<UdpSocket> CreateUdpSocket() override;
+
+  // The host's own address (default 127.0.0.1): sockets bound to 0.0.0.0 send from it and are
+  // reached at it, and it is the only interface a socket can choose for multicast.
+  void SetHostAddress(Ipv4Address address);
+  Ipv4Address HostAddress() const;
+
+  // Puts a datagram on the wire as another host would send it.
+  void Inject(Datagram datagram);
+
+  // Delivers, in order, the datagrams on the wire when called, running each receiver's ready
+  // handler once per datagram it gets. Datagrams sent by those handlers wait for the next call.
+  // Returns how many datagrams were taken off the wire.
+  std::size_t DeliverPending();
+  std::size_t PendingCount() const;
+
+  // Every datagram sent through a socket of this network, in sending order; injected ones are
+  // not in it.
+  const std::vector<Datagram>& SentLog() const;
+  void ClearSentLog();
+
+  // Makes every later bind to this port fail, as when another program holds it.
+  void RefuseBinds(std::uint16_t port);
+
+  // The sockets bound to this endpoint, in bind order.
+  std::vector<SocketInfo> SocketsBoundTo(UdpEndpoint endpoint) const;
+
+ private:
+  class FakeUdpSocket;
+
+  std::vector<std::uint64_t> Receivers(const Datagram& datagram) const;
+  void Forget(const FakeUdpSocket* socket);
+
+  Ipv4Address hostAddress_{127, 0, 0, 1};
+  std::map<std::uint64_t, FakeUdpSocket*> sockets_;  // by bind sequence
+  std::vector<Datagram> wire_;
+  std::vector<Datagram> sentLog_;
+  std::set<std::uint16_t> refusedPorts_;
+  std::uint64_t nextSocketId_ = 1;
+  std::uint64_t nextBindOrder_ = 1;
+  std::uint16_t nextEphemeralPort_ = 49152;
+};
+
+}  // namespace kyt::platform

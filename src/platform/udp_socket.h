@@ -1,0 +1,81 @@
+#pragma once
+// UDP datagram sockets as domain objects use them: bind with address reuse, multicast membership
+// on a chosen interface, multicast time-to-live, receive one datagram with its source address,
+// send to an address and port. Objects are given a UdpSocketFactory, so production code gets
+// sockets on the Qt event loop and tests get sockets on an in-memory network.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "platform/ipv4_address.h"
+
+namespace kyt::platform {
+
+struct UdpEndpoint {
+  Ipv4Address Address;
+  std::uint16_t Port = 0;
+
+  auto operator<=>(const UdpEndpoint&) const = default;
+};
+
+class UdpSocket {
+ public:
+  static constexpr std::size_t kReceiveBufferSize = 2048;
+  using ReceiveBuffer = std::array<std::uint8_t, kReceiveBufferSize>;
+
+  struct Received {
+    std::size_t Length = 0;  // bytes placed at the start of the buffer
+    UdpEndpoint Source;
+  };
+
+  using DatagramReadyHandler = std::function<void()>;
+
+  virtual ~UdpSocket() = default;
+
+  // Binds to address:port with address reuse on, so that several sockets of this host can share
+  // a port (every one of them receives the multicast sent to it). Port 0 picks a free port.
+  // False on failure, with the reason in ErrorText().
+  virtual bool Bind(Ipv4Address address, std::uint16_t port) = 0;
+
+  // The interface, named by one of its IPv4 addresses, on which later joins happen and multicast
+  // leaves; none means the system's choice. False when no interface has that address.
+  virtual bool SetMulticastInterface(std::optional<Ipv4Address> interfaceAddress) = 0;
+
+  // Time-to-live of multicast sent from this socket. May be set before or after Bind; it
+  // applies to the bound socket either way.
+  virtual bool SetMulticastTtl(int ttl) = 0;
+
+  // Joins the group on the multicast interface. Needs a bound socket.
+  virtual bool JoinMulticastGroup(Ipv4Address group) = 0;
+
+  // Called on the owning (main) thread when datagrams are waiting; it should Receive them.
+  virtual void SetDatagramReadyHandler(DatagramReadyHandler handler) = 0;
+
+  // Zero-fills the buffer, then takes the next waiting datagram into it (cut to the buffer's
+  // size). None when nothing waits.
+  virtual std::optional<Received> Receive(ReceiveBuffer& buffer) = 0;
+
+  // Sends one datagram; false when it could not be handed to the network.
+  virtual bool SendTo(std::span<const std::uint8_t> bytes, UdpEndpoint destination) = 0;
+
+  // The bound address and port; none before a successful Bind.
+  virtual std::optional<UdpEndpoint> LocalEndpoint() const = 0;
+
+  // Why the last failed operation failed.
+  virtual std::string ErrorText() const = 0;
+};
+
+class UdpSocketFactory {
+ public:
+  virtual ~UdpSocketFactory() = default;
+
+  // A new, unbound socket.
+  virtual std::unique_ptr<UdpSocket> CreateUdpSocket() = 0;
+};
+
+}  // namespace kyt::platform

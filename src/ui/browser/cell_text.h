@@ -1,0 +1,26 @@
+#pragma once
+// What a cell of a column-mode row says and how its text is styled, read from the row's objects.
+#include <string>
+
+#include "model/param_defs.h"
+
+namespace kyt {
+
+class TVornObject;
+struct TColumnDef;
+
+inline constexpr const char* NoDefinitionText = "---";
+
+// The text of the cell of `rowObject` at `column`, shown by `def` (none: "---").
+std::string CellText(TVornObject* rowObject, const TColumnDef* def, int column, const TParamsOpt& options);
+
+struct TCellStyle {
+  bool Bold = false;
+  bool SavePending = false;  // the node has changes waiting to be saved: the text is red
+};
+
+// Bold when the descriptor asks for it; a KYT node with pending changes shows red text and a bold
+// status cell.
+TCellStyle CellStyle(const TColumnDef& def);
+
+}  // namespace kyt

@@ -1,0 +1,211 @@
+#pragma once
+// The generic browser over any object tree. Each row stands for one object and is laid out by the
+// column set of that object's class; the header shows the focused row's columns. The browser never
+// copies object data: it asks the objects whenever it paints, learns of structural and field
+// changes from the notification broadcast, and of status changes of the cells on screen from the
+// status list, repainting just those cells through a 50 ms timer.
+#include <QFrame>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "model/field_kind.h"
+#include "notify/listener.h"
+#include "ui/browser/browser_tree.h"
+#include "ui/browser/column_cache.h"
+#include "ui/browser/visible_items.h"
+
+class QMenu;
+
+namespace kyt {
+
+namespace platform {
+class Timer;
+class TimerFactory;
+}  // namespace platform
+
+class TImageList;
+class TListenerRegistry;
+class TParameterFilter;
+class TStatuslist;
+
+// What a cell-paint handler gets to draw with.
+struct TCellPaintInfo {
+  QPainter* Painter = nullptr;
+  QRect CellRect;
+  QRect ContentRect;
+  bool Selected = false;
+};
+
+class TVornBrowser final : public QFrame, public TListener, private TBrowserTreeClient {
+  Q_OBJECT
+
+ public:
+  // ---- events ----
+  using TTreeViewChange = std::function<void(TVornObject* object, int column, const TColumnDef* def, TBrowserNode* node)>;
+  using TOnEdit = std::function<void(TVornBrowser& browser, bool& allow, TVornObject* object, TSFieldKind kind,
+                                     std::uint32_t fieldId, Qt::KeyboardModifiers shift)>;
+  using TOnSPaintCell = std::function<void(TVornBrowser& browser, bool& allow, TVornObject* object, TSFieldKind kind,
+                                           std::uint32_t fieldId, const TCellPaintInfo& paintInfo)>;
+  using TAddBrowserProc = std::function<bool(TVornBrowser& browser, TBrowserNode* node, TVornObject* object, bool anyway)>;
+  using TOnGetImageIndex = std::function<int(TVornObject* object, TBrowserNode* node)>;
+  using TVBSelectionClick = std::function<void(TVornBrowser& browser, TBrowserNode* node, TVornObject* object)>;
+  using TNotifyEvent = std::function<void(TVornBrowser& browser)>;
+  // Decides whether an object gets a node (none is asked when the root is cleared).
+  using TNodeFilter = std::function<bool(TVornObject* object, bool& visible, std::uint8_t& checkType)>;
+
+  TTreeViewChange OnChange;          // focus changed
+  TOnEdit OnEdit;                    // asked before acting on a cell
+  TOnSPaintCell OnPaintCell;         // may take over a cell's painting
+  TAddBrowserProc AddProc;           // replaces the making of child nodes
+  TOnGetImageIndex OnGetImageIndex;  // replaces the node picture
+  TVBSelectionClick OnSelectClick;
+  TVBSelectionClick OnSelectDblClick;  // double click or Enter, outside column mode
+  TNotifyEvent OnVisibleChanged;     // after each rebuild of the cells on screen
+  TNotifyEvent OnRootChanged;
+  TNotifyEvent OnFilterChanged;
+
+  static constexpr int RepaintDelayMs = 50;
+  static constexpr int MinZoom = 100;
+  static constexpr int MaxZoom = 200;
+
+  TVornBrowser(TListenerRegistry& listeners, TStatuslist& statusList, platform::TimerFactory& timers,
+               QWidget* parent = nullptr);
+  ~TVornBrowser() override;
+
+  // ---- properties ----
+  TVornObject* RootObject() const { return rootObject_; }
+  void SetRootObject(TVornObject* object);
+  bool WithColumns() const { return withColumns_; }
+  void SetWithColumns(bool on);
+  bool AsListView() const { return asListView_; }
+  void SetAsListView(bool on);
+  bool AutoExpand() const { return autoExpand_; }
+  void SetAutoExpand(bool on) { autoExpand_ = on; }
+  bool TreeEditAllowed() const { return treeEditAllowed_; }
+  void SetTreeEditAllowed(bool on) { treeEditAllowed_ = on; }
+  bool InsertAllowed() const { return insertAllowed_; }
+  void SetOnGetPDef(TGetPdef hook);
+  int Zoom() const { return zoom_; }
+  void SetZoom(int percent);
+  // The pictures of nodes and cells, and the state pictures; the browser does not own them.
+  void SetImages(const TImageList* images, const TImageList* stateImages);
+
+  // ---- operations ----
+  void SetNodeFilter(TNodeFilter filter);
+  void ReapplyFilter();
+  // Focuses the object's node and makes it the only selected one; nothing when it has no node.
+  void ShowObject(TVornObject* object);
+  TBrowserNode* FindNode(const TVornObject* object) const;
+  TVornObject* NodeObject(const TBrowserNode* node) const { return node ? node->Object : nullptr; }
+  TVornObject* FocusedObject() const;
+  // The field object of the focused cell, or the focused object.
+  TVornObject* FocusedCellObject();
+  std::vector<TVornObject*> GetSelectedObjects() const;
+  TColumndefs* ColumnSetOf(TBrowserNode* node);
+  // Enter, or a double click in the focused cell: toggles, writes or runs the cell's field.
+  void ActOnFocusedCell(Qt::KeyboardModifiers shift);
+  // Writes one value into the same field of every selected row that shows it in the focused column.
+  void ApplyToSelection(TSFieldKind kind, std::int32_t fieldId, std::int64_t value);
+  // The field write of choice editors that act on the whole selection.
+  bool WriteToSelection(TVornObject* object, TSFieldKind kind, std::int32_t fieldId, std::int64_t value);
+  void CollapseAll();
+  void ExpandAllFromThis();
+
+  // ---- parts ----
+  TBrowserTree* Tree() const { return tree_; }  // "STreeView1"
+  TParameterFilter* ParameterFilter() const { return parameterFilter_; }
+  QMenu* PopupMenu() const { return popupMenu_; }  // "PopupMenu2"
+  const TVisibleColl& VisibleItems() const { return visibleItems_; }
+
+  // ---- notifications ----
+  void HandleNotification(const TListenerMessage& message) override;
+  bool IsBeingDestroyed() const override { return destroying_; }
+
+ private:
+  // ---- nodes (vorn_browser.cpp) ----
+  bool ColumnMode() const;
+  void AddObject(TBrowserNode* parent, TVornObject* object, bool fillNow);
+  void FillNode(TBrowserNode* node, TVornObject* object, bool fillNow);
+  void AddChildren(TBrowserNode* node, TVornObject* object, bool fillNow, bool atListRoot);
+  bool PassesFilter(TVornObject* object, bool& visible, std::uint8_t& checkType) const;
+  TBrowserNode* NodeOf(const TVornObject* object) const;
+  void FocusOnly(TBrowserNode* node);
+  void BuildPopupMenu();
+  void ApplyZoom();
+
+  // ---- object notifications (vorn_browser_notify.cpp) ----
+  void Inserted(TVornObject* object);
+  void Removed(TVornObject* owner);
+  void Deleted(TVornObject* object);
+  void Exchanged(TVornObject* oldObject, TVornObject* newObject);
+  void Rebuild(TVornObject* object);
+  void Show(TVornObject* object);
+  void RemoveNodeKeepingFocus(TBrowserNode* node);
+  void RepaintCells(const TVornObject* object, std::uint32_t statusBits, std::uint32_t dataBits, bool every);
+  void Timer1Timer();
+
+  // ---- columns (vorn_browser_columns.cpp) ----
+  void SyncHeader();
+  int HeaderImage(const TColumnDef& def, TVornObject* rowObject) const;
+  int Z(int x) const;
+
+  // ---- cells (vorn_browser_cells.cpp) ----
+  void PaintMainImages(QPainter& painter, TBrowserNode* node, int& x, const QRect& cell);
+  void PaintCellText(QPainter& painter, const QRect& area, const QString& text, Qt::Alignment alignment,
+                     bool bold, bool red);
+  void PaintDefinedCell(QPainter& painter, const TCellPaintContext& cell, const TColumnDef* def);
+  QString CaptionOf(TVornObject* object) const;
+  void RebuildVisibleItems();
+  void AddRowItems(TBrowserNode* node, int top);
+  bool WriteField(TVornObject* object, TSFieldKind kind, std::int32_t fieldId, std::int64_t value);
+
+  // ---- TBrowserTreeClient ----
+  std::vector<TRowCell> RowCells(TBrowserNode* node, int indent) override;
+  void PaintCell(QPainter& painter, const TCellPaintContext& cell) override;
+  int HitColumn(TBrowserNode* node, int x, int indent) override;
+  int ColumnCount(TBrowserNode* node) override;
+  QString CellHint(TBrowserNode* node, int column, int cellWidth) override;
+  void Expanding(TBrowserNode* node) override;
+  bool Collapsing(TBrowserNode* node) override;
+  void Collapsed(TBrowserNode*) override {}
+  void FocusChanging(TBrowserNode* oldNode, TBrowserNode* newNode, int oldColumn, int newColumn) override;
+  void FocusChanged(TBrowserNode* node, int column) override;
+  bool KeyPressed(QKeyEvent& event) override;
+  bool WheelTurned(QWheelEvent& event) override;
+  void NodeClicked(TBrowserNode* node) override;
+  void NodeDoubleClicked(TBrowserNode* node, int column, Qt::MouseButton button) override;
+  void ContextMenuAt(TBrowserNode* node, const QPoint& globalPos) override;
+  void HeaderClicked(int column) override;
+  void ColumnResized(int column, int newSize) override;
+  void BeforePaint() override;
+  void AfterPaint() override { RebuildVisibleItems(); }
+
+  TListenerRegistry& listeners_;
+  TStatuslist& statusList_;
+  std::unique_ptr<platform::Timer> timer1_;
+  TParameterFilter* parameterFilter_;
+  TBrowserTree* tree_;
+  QMenu* popupMenu_ = nullptr;
+  const TImageList* images_ = nullptr;
+  const TImageList* stateImages_ = nullptr;
+
+  TColumnColl columnCache_;
+  TVisibleColl visibleItems_;
+  TPixelRect pendingRect_;
+  TNodeFilter nodeFilter_;
+  TVornObject* rootObject_ = nullptr;
+  bool withColumns_ = false;
+  bool asListView_ = false;
+  bool autoExpand_ = false;
+  bool treeEditAllowed_ = true;
+  bool insertAllowed_ = false;
+  bool destroying_ = false;
+  int paintLock_ = 0;
+  int headerSync_ = 0;
+  int zoom_ = 100;
+  Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+};
+
+}  // namespace kyt

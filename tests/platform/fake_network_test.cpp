@@ -1,0 +1,215 @@
+#include "platform/fake/fake_network.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kyt::platform {
+namespace {
+
+constexpr Ipv4Address kGroup{237, 1, 1, 1};
+constexpr std::uint16_t kPort = 37895;
+
+const std::vector<std::uint8_t> kPayload{1, 2, 3};
+
+// A socket of the fake network that records what it receives.
+struct Peer {
+  Peer(FakeNetwork& network, Ipv4Address address, std::uint16_t port) : socket(network.CreateUdpSocket()) {
+    EXPECT_TRUE(socket->Bind(address, port)) << socket->ErrorText();
+    socket->SetDatagramReadyHandler([this] {
+      UdpSocket::ReceiveBuffer buffer;
+      while (const auto received = socket->Receive(buffer)) {
+        sources.push_back(received->Source);
+        payloads.emplace_back(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(received->Length));
+      }
+    });
+  }
+
+  std::unique_ptr<UdpSocket> socket;
+  std::vector<UdpEndpoint> sources;
+  std::vector<std::vector<std::uint8_t>> payloads;
+};
+
+TEST(FakeNetwork, UnicastReachesTheSocketBoundToTheAddressWithTheSendersSource) {
+  FakeNetwork network;
+  Peer node(network, Ipv4Address(10, 0, 0, 7), kPort);
+  Peer other(network, Ipv4Address(10, 0, 0, 8), kPort);
+  Peer utility(network, Ipv4Address::Any(), kPort);
+
+  ASSERT_TRUE(utility.socket->SendTo(kPayload, {Ipv4Address(10, 0, 0, 7), kPort}));
+  EXPECT_TRUE(node.payloads.empty()) << "nothing moves before the test delivers";
+  EXPECT_EQ(network.DeliverPending(), 1u);
+
+  ASSERT_EQ(node.payloads.size(), 1u);
+  EXPECT_EQ(node.payloads[0], kPayload);
+  EXPECT_EQ(node.sources[0], (UdpEndpoint{network.HostAddress(), kPort}));  // wildcard sends from the host
+  EXPECT_TRUE(other.payloads.empty());
+  EXPECT_TRUE(utility.payloads.empty());
+
+  node.socket->SendTo(kPayload, {network.HostAddress(), kPort});
+  network.DeliverPending();
+  ASSERT_EQ(utility.sources.size(), 1u);
+  EXPECT_EQ(utility.sources[0], (UdpEndpoint{Ipv4Address(10, 0, 0, 7), kPort}));
+}
+
+TEST(FakeNetwork, UnicastToAnAbsentHostIsLost) {
+  FakeNetwork network;
+  Peer utility(network, Ipv4Address::Any(), kPort);
+  utility.socket->SendTo(kPayload, {Ipv4Address(10, 0, 0, 99), kPort});
+  EXPECT_EQ(network.DeliverPending(), 1u);
+  EXPECT_TRUE(utility.payloads.empty());
+}
+
+TEST(FakeNetwork, UnicastPrefersTheExactBindingAndThenTheFirstWildcard) {
+  FakeNetwork network;
+  Peer first(network, Ipv4Address::Any(), kPort);
+  Peer second(network, Ipv4Address::Any(), kPort);
+  Peer exact(network, network.HostAddress(), kPort);
+  network.Inject({{Ipv4Address(10, 0, 0, 7), kPort}, {network.HostAddress(), kPort}, kPayload});
+  network.DeliverPending();
+  EXPECT_EQ(exact.payloads.size(), 1u);
+  EXPECT_TRUE(first.payloads.empty());
+
+  exact.socket.reset();
+  network.Inject({{Ipv4Address(10, 0, 0, 7), kPort}, {network.HostAddress(), kPort}, kPayload});
+  network.DeliverPending();
+  EXPECT_EQ(first.payloads.size(), 1u);
+  EXPECT_TRUE(second.payloads.empty());
+}
+
+TEST(FakeNetwork, MulticastReachesMembersOnThatPortOnly) {
+  FakeNetwork network;
+  Peer member(network, Ipv4Address::Any(), kPort);
+  Peer sender(network, Ipv4Address::Any(), kPort);
+  Peer nonMember(network, Ipv4Address::Any(), kPort);
+  Peer otherPort(network, Ipv4Address::Any(), kPort + 1);
+  Peer specificAddress(network, Ipv4Address(10, 0, 0, 7), kPort);
+  for (Peer* peer : {&member, &sender, &otherPort, &specificAddress}) {
+    ASSERT_TRUE(peer->socket->JoinMulticastGroup(kGroup));
+  }
+  Peer otherGroup(network, Ipv4Address::Any(), kPort);
+  otherGroup.socket->JoinMulticastGroup(Ipv4Address(237, 1, 1, 2));
+
+  sender.socket->SendTo(kPayload, {kGroup, kPort});
+  network.DeliverPending();
+
+  EXPECT_EQ(member.payloads.size(), 1u);
+  EXPECT_EQ(sender.payloads.size(), 1u) << "multicast loops back to a sender that is a member";
+  EXPECT_TRUE(nonMember.payloads.empty());
+  EXPECT_TRUE(otherPort.payloads.empty());
+  EXPECT_TRUE(specificAddress.payloads.empty()) << "a socket bound to a unicast address gets no group traffic";
+  EXPECT_TRUE(otherGroup.payloads.empty());
+}
+
+TEST(FakeNetwork, DatagramsSentWhileDeliveringWaitForTheNextCall) {
+  FakeNetwork network;
+  Peer ping(network, Ipv4Address(10, 0, 0, 1), kPort);
+  auto pong = network.CreateUdpSocket();
+  ASSERT_TRUE(pong->Bind(Ipv4Address(10, 0, 0, 2), kPort));
+  int answered = 0;
+  pong->SetDatagramReadyHandler([&] {
+    UdpSocket::ReceiveBuffer buffer;
+    while (const auto received = pong->Receive(buffer)) {
+      pong->SendTo(kPayload, received->Source);
+      ++answered;
+    }
+  });
+
+  ping.socket->SendTo(kPayload, {Ipv4Address(10, 0, 0, 2), kPort});
+  EXPECT_EQ(network.DeliverPending(), 1u);
+  EXPECT_EQ(answered, 1);
+  EXPECT_TRUE(ping.payloads.empty());
+  EXPECT_EQ(network.PendingCount(), 1u);
+  EXPECT_EQ(network.DeliverPending(), 1u);
+  EXPECT_EQ(ping.payloads.size(), 1u);
+  EXPECT_EQ(network.SentLog().size(), 2u);
+}
+
+TEST(FakeNetwork, ReceiveZeroFillsAndCutsToTheBuffer) {
+  FakeNetwork network;
+  auto socket = network.CreateUdpSocket();
+  ASSERT_TRUE(socket->Bind(network.HostAddress(), kPort));
+  network.Inject({{Ipv4Address(10, 0, 0, 7), 1}, {network.HostAddress(), kPort}, {9, 9}});
+  network.Inject({{Ipv4Address(10, 0, 0, 7), 1}, {network.HostAddress(), kPort},
+                  std::vector<std::uint8_t>(UdpSocket::kReceiveBufferSize + 10, 7)});
+  network.DeliverPending();
+
+  UdpSocket::ReceiveBuffer buffer;
+  buffer.fill(0xFF);
+  const auto first = socket->Receive(buffer);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->Length, 2u);
+  EXPECT_EQ(first->Source, (UdpEndpoint{Ipv4Address(10, 0, 0, 7), 1}));
+  EXPECT_EQ(buffer[1], 9);
+  EXPECT_EQ(buffer[2], 0);
+  EXPECT_EQ(buffer.back(), 0);
+
+  const auto second = socket->Receive(buffer);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->Length, UdpSocket::kReceiveBufferSize);
+  EXPECT_FALSE(socket->Receive(buffer));
+}
+
+TEST(FakeNetwork, AHandlerMayDestroyAnotherReceiver) {
+  FakeNetwork network;
+  auto first = network.CreateUdpSocket();
+  auto second = network.CreateUdpSocket();
+  for (auto* socket : {first.get(), second.get()}) {
+    ASSERT_TRUE(socket->Bind(Ipv4Address::Any(), kPort));
+    ASSERT_TRUE(socket->JoinMulticastGroup(kGroup));
+  }
+  first->SetDatagramReadyHandler([&] { second.reset(); });
+  network.Inject({{Ipv4Address(10, 0, 0, 7), kPort}, {kGroup, kPort}, kPayload});
+  EXPECT_EQ(network.DeliverPending(), 1u);
+  EXPECT_EQ(second, nullptr);
+}
+
+TEST(FakeNetwork, RecordsSetUpAndRefusesWhatAHostWould) {
+  FakeNetwork network;
+  network.RefuseBinds(57923);
+  auto refused = network.CreateUdpSocket();
+  EXPECT_FALSE(refused->Bind(Ipv4Address::Any(), 57923));
+  EXPECT_FALSE(refused->ErrorText().empty());
+  EXPECT_FALSE(refused->JoinMulticastGroup(kGroup)) << "joining needs a bound socket";
+
+  auto socket = network.CreateUdpSocket();
+  EXPECT_FALSE(socket->SetMulticastInterface(Ipv4Address(10, 9, 9, 9)));
+  ASSERT_TRUE(socket->SetMulticastInterface(network.HostAddress()));
+  ASSERT_TRUE(socket->SetMulticastTtl(128));
+  ASSERT_TRUE(socket->Bind(Ipv4Address::Any(), kPort));
+  EXPECT_FALSE(socket->Bind(Ipv4Address::Any(), kPort + 1)) << "a socket binds once";
+  ASSERT_TRUE(socket->JoinMulticastGroup(kGroup));
+
+  const auto infos = network.SocketsBoundTo({Ipv4Address::Any(), kPort});
+  ASSERT_EQ(infos.size(), 1u);
+  EXPECT_EQ(infos[0].Groups, std::set<Ipv4Address>{kGroup});
+  EXPECT_EQ(infos[0].MulticastTtl, 128);
+  EXPECT_EQ(infos[0].MulticastInterface, network.HostAddress());
+}
+
+TEST(FakeNetwork, AnUnboundSenderGetsAnEphemeralPort) {
+  FakeNetwork network;
+  Peer receiver(network, Ipv4Address(10, 0, 0, 7), kPort);
+  auto sender = network.CreateUdpSocket();
+  ASSERT_TRUE(sender->SendTo(kPayload, {Ipv4Address(10, 0, 0, 7), kPort}));
+  ASSERT_TRUE(sender->LocalEndpoint());
+  EXPECT_NE(sender->LocalEndpoint()->Port, 0);
+  network.DeliverPending();
+  ASSERT_EQ(receiver.sources.size(), 1u);
+  EXPECT_EQ(receiver.sources[0].Port, sender->LocalEndpoint()->Port);
+}
+
+TEST(FakeNetwork, SocketsOutlivingTheNetworkFail) {
+  std::unique_ptr<UdpSocket> socket;
+  {
+    FakeNetwork network;
+    socket = network.CreateUdpSocket();
+  }
+  EXPECT_FALSE(socket->Bind(Ipv4Address::Any(), kPort));
+  EXPECT_FALSE(socket->SendTo(kPayload, {Ipv4Address(10, 0, 0, 7), kPort}));
+}
+
+}  // namespace
+}  // namespace kyt::platform

@@ -1,0 +1,127 @@
+#include "platform/qt/qt_udp_socket.h"
+
+#include <QEventLoop>
+
+#include <vector>
+
+#include "loopback_only.h"
+#include "qt_app_test.h"
+
+namespace kyt::platform {
+namespace {
+
+constexpr Ipv4Address kLoopback{127, 0, 0, 1};
+constexpr Ipv4Address kGroup{237, 1, 1, 1};
+constexpr std::uint16_t kSharedPort = 47895;  // away from the node ports, which other tests use
+
+const std::vector<std::uint8_t> kPayload{0x01, 0x00, 0xAA, 0xBB};
+
+class QtUdpSocketTest : public QtAppTest {
+ protected:
+  void SetUp() override {
+    if (!OnlyLoopbackInterfaces()) GTEST_SKIP() << kNeedsPrivateNetwork;
+  }
+};
+
+// A bound socket that collects what it receives and ends the loop after `expected` datagrams.
+struct Collector {
+  Collector(Ipv4Address address, std::uint16_t port, QEventLoop& loop, std::size_t expected) {
+    ok = socket.Bind(address, port);
+    socket.SetDatagramReadyHandler([this, &loop, expected] {
+      UdpSocket::ReceiveBuffer buffer;
+      buffer.fill(0xFF);
+      while (const auto received = socket.Receive(buffer)) {
+        sources.push_back(received->Source);
+        payloads.emplace_back(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(received->Length));
+        zeroFilledAfter = buffer[received->Length] == 0 && buffer.back() == 0;
+      }
+      if (payloads.size() >= expected) loop.quit();
+    });
+  }
+
+  QtUdpSocket socket;
+  bool ok = false;
+  bool zeroFilledAfter = false;
+  std::vector<UdpEndpoint> sources;
+  std::vector<std::vector<std::uint8_t>> payloads;
+};
+
+TEST_F(QtUdpSocketTest, UnicastArrivesWithTheSendersOwnLoopbackAddress) {
+  QEventLoop loop;
+  Collector receiver(kLoopback, 0, loop, 1);
+  ASSERT_TRUE(receiver.ok) << receiver.socket.ErrorText();
+  QtUdpSocket sender;
+  ASSERT_TRUE(sender.Bind(Ipv4Address(127, 0, 1, 7), 0)) << sender.ErrorText();
+
+  ASSERT_TRUE(sender.SendTo(kPayload, *receiver.socket.LocalEndpoint())) << sender.ErrorText();
+  ASSERT_TRUE(RunUntilQuit(loop));
+
+  ASSERT_EQ(receiver.payloads.size(), 1u);
+  EXPECT_EQ(receiver.payloads[0], kPayload);
+  EXPECT_EQ(receiver.sources[0], *sender.LocalEndpoint());
+  EXPECT_EQ(receiver.sources[0].Address, Ipv4Address(127, 0, 1, 7));
+  EXPECT_TRUE(receiver.zeroFilledAfter);
+}
+
+TEST_F(QtUdpSocketTest, MulticastReachesEveryMemberSharingThePort) {
+  QEventLoop loop;
+  Collector first(Ipv4Address::Any(), kSharedPort, loop, 1);
+  Collector second(Ipv4Address::Any(), kSharedPort, loop, 1);
+  for (Collector* member : {&first, &second}) {
+    ASSERT_TRUE(member->ok) << member->socket.ErrorText();
+    ASSERT_TRUE(member->socket.SetMulticastInterface(kLoopback)) << member->socket.ErrorText();
+    ASSERT_TRUE(member->socket.JoinMulticastGroup(kGroup)) << member->socket.ErrorText();
+  }
+  QtUdpSocket sender;
+  ASSERT_TRUE(sender.SetMulticastInterface(kLoopback));
+  ASSERT_TRUE(sender.SetMulticastTtl(128));
+  ASSERT_TRUE(sender.Bind(Ipv4Address(127, 0, 1, 9), 0)) << sender.ErrorText();
+
+  ASSERT_TRUE(sender.SendTo(kPayload, {kGroup, kSharedPort})) << sender.ErrorText();
+  ASSERT_TRUE(RunUntilQuit(loop));
+  if (second.payloads.empty()) {
+    ASSERT_TRUE(RunUntilQuit(loop));
+  }
+
+  for (Collector* member : {&first, &second}) {
+    ASSERT_EQ(member->payloads.size(), 1u);
+    EXPECT_EQ(member->sources[0].Address, Ipv4Address(127, 0, 1, 9));
+  }
+}
+
+// The simulator's arrangement: one socket per node address beside a wildcard socket on the same
+// port; unicast to a node's address reaches that node's socket only.
+TEST_F(QtUdpSocketTest, UnicastPrefersTheSocketBoundToTheDestinationAddress) {
+  QEventLoop loop;
+  Collector wildcard(Ipv4Address::Any(), kSharedPort, loop, 1);
+  Collector node(Ipv4Address(127, 0, 1, 5), kSharedPort, loop, 1);
+  ASSERT_TRUE(wildcard.ok) << wildcard.socket.ErrorText();
+  ASSERT_TRUE(node.ok) << node.socket.ErrorText();
+  QtUdpSocket sender;
+  ASSERT_TRUE(sender.SendTo(kPayload, {Ipv4Address(127, 0, 1, 5), kSharedPort})) << sender.ErrorText();
+  ASSERT_TRUE(RunUntilQuit(loop));
+  EXPECT_EQ(node.payloads.size(), 1u);
+  EXPECT_TRUE(wildcard.payloads.empty());
+}
+
+TEST_F(QtUdpSocketTest, TimeToLiveSetBeforeBindStillApplies) {
+  QtUdpSocket socket;
+  ASSERT_TRUE(socket.SetMulticastTtl(128));
+  ASSERT_TRUE(socket.Bind(Ipv4Address::Any(), 0)) << socket.ErrorText();
+  EXPECT_EQ(socket.EffectiveMulticastTtl(), 128);
+  ASSERT_TRUE(socket.SetMulticastTtl(5));
+  EXPECT_EQ(socket.EffectiveMulticastTtl(), 5);
+}
+
+TEST_F(QtUdpSocketTest, FailuresGiveAnErrorText) {
+  QtUdpSocket socket;
+  EXPECT_FALSE(socket.JoinMulticastGroup(kGroup));
+  EXPECT_FALSE(socket.ErrorText().empty());
+  EXPECT_FALSE(socket.SetMulticastInterface(Ipv4Address(10, 1, 2, 3)));
+  EXPECT_FALSE(socket.Bind(Ipv4Address(10, 1, 2, 3), 0)) << "not an address of this host";
+  EXPECT_FALSE(socket.ErrorText().empty());
+  EXPECT_FALSE(socket.LocalEndpoint());
+}
+
+}  // namespace
+}  // namespace kyt::platform

@@ -49,13 +49,13 @@ void TRealTime::SetStatusWord(std::uint32_t value) {
 void TRealTime::ReportStatusChange(std::uint32_t changed) {
   if (changed == 0) return;
   changedStatus_ |= changed;
-  SetFlags(Flags() | ofRealtimeDirty);
+  RaiseFlags(ofRealtimeDirty);
   if (TStatusSink* sink = StatusSink()) sink->StatusBitsChanged(this, changed);
 }
 
 void TRealTime::RaiseData(std::uint32_t bits) {
   pendingData_ |= bits;
-  if (pendingData_ != 0) SetFlags(Flags() | ofRealtimeDirty);
+  if (pendingData_ != 0) RaiseFlags(ofRealtimeDirty);
   if (TStatusSink* sink = StatusSink()) sink->DataBitsChanged(this, bits);
 }
 
@@ -97,7 +97,7 @@ void TRealTime::RealtimeReloaded() { RaiseData(pendingData_); }
 void TRealTime::ServiceRealtime(TSWriter& writer) {
   TVornObject* target = NotifyTarget();
   if (target->HasFlag(ofRealtimeDirty)) {
-    target->SetFlags(target->Flags() & static_cast<std::uint8_t>(~ofRealtimeDirty));
+    target->ClearFlags(ofRealtimeDirty);
     if (changedStatus_ != 0 || pendingData_ != 0) WriteRealtimeRecord(writer, *target);
   }
   pendingData_ = 0;

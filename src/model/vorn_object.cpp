@@ -50,6 +50,12 @@ void TVornObject::SetFlags(std::uint8_t flags) {
     for (TVornObject* a = owner_; a; a = a->owner_) a->flags_ |= ofChildRealtime;
 }
 
+void TVornObject::RaiseFlags(std::uint8_t bits) {
+  flags_ |= bits;
+  if (bits & ofRealtimeDirty)
+    for (TVornObject* a = owner_; a; a = a->owner_) a->flags_ |= ofChildRealtime;
+}
+
 void TVornObject::AnnounceSelf(std::uint32_t message, std::intptr_t extra) {
   if (!HasFlag(ofConstructing)) Announce(message, this, extra);
 }
@@ -439,14 +445,14 @@ std::string TVornObject::ClassCaption(std::int32_t index) {
 
 void TVornObject::MarkRealtimeDirty() {
   AnnounceSelf(vnStatusChanged);
-  SetFlags(flags_ | ofRealtimeDirty);
+  RaiseFlags(ofRealtimeDirty);
 }
 
 void TVornObject::ServiceRealtime(TSWriter& writer) {
   TVornObject* target = NotifyTarget();
-  target->flags_ &= static_cast<std::uint8_t>(~ofRealtimeDirty);
-  if (!(target->flags_ & ofChildRealtime)) return;
-  target->flags_ &= static_cast<std::uint8_t>(~ofChildRealtime);
+  target->ClearFlags(ofRealtimeDirty);
+  if (!target->HasFlag(ofChildRealtime)) return;
+  target->ClearFlags(ofChildRealtime);
   for (std::int32_t i = 0; i < target->SubCount(); ++i)
     if (TVornObject* sub = target->SubAt(i)) sub->ServiceRealtime(writer);
 }

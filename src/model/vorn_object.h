@@ -1,6 +1,7 @@
 #pragma once
 // The configuration object: a named, numbered node of the object tree that owns its sub-objects,
 // streams itself and exposes its data as numbered fields.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -99,6 +100,10 @@ class TVornObject : public TSobject {
   TVornObject* Owner() const { return owner_; }
   std::uint8_t Flags() const { return flags_; }
   virtual void SetFlags(std::uint8_t flags);
+  // Atomic changes of single bits: real-time bits are set from adapter threads while the main thread
+  // changes other bits. Setting ofRealtimeDirty marks every ancestor ofChildRealtime.
+  void RaiseFlags(std::uint8_t bits);
+  void ClearFlags(std::uint8_t bits) { flags_ &= static_cast<std::uint8_t>(~bits); }
   bool HasFlag(std::uint8_t flag) const { return (flags_ & flag) != 0; }
   std::uint32_t UniqueId() const { return uniqueId_; }
   void SetUniqueId(std::uint32_t id) { uniqueId_ = id; }
@@ -262,7 +267,7 @@ class TVornObject : public TSobject {
   TSortedCollection* OwnerSortedCollection() const;
 
   TVornObject* owner_ = nullptr;
-  std::uint8_t flags_ = ofConstructing;
+  std::atomic<std::uint8_t> flags_{ofConstructing};
   TSCollection* subObjects_ = nullptr;
   TSCollection* oldSubObjects_ = nullptr;
   std::uint32_t uniqueId_ = 0;

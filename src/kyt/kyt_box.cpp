@@ -242,10 +242,10 @@ void TKytBox::SetPortProtocol(int port, std::uint8_t protocol) {
   Apply();
 }
 
-void TKytBox::SetPortSubnet(int port, std::uint8_t subnet) {
+void TKytBox::SetPortSubnet(int port, std::uint16_t subnet) {
   if (!HasPort(port)) return;
   if (subnet > HighestSubnet(ReportedProtocol(port))) return Refuse();
-  ports_[port].Desired.Subnet = subnet;
+  ports_[port].Desired.Subnet = static_cast<std::uint8_t>(subnet);
   Apply();
 }
 
@@ -312,11 +312,9 @@ std::string TKytBox::RefusalReason(TSFieldKind kind, std::int32_t fieldId, std::
 // ---- commands ----
 
 void TKytBox::SetNodeName(const std::string& text) {
-  std::array<std::uint8_t, kKytNameFieldSize> payload{};
-  const std::string name = Trim(text).substr(0, kKytMaxNameLength);
-  payload[0] = static_cast<std::uint8_t>(name.size());
-  std::memcpy(payload.data() + 1, name.data(), name.size());
-  SendCommand(KytMessageType::SetName, payload);
+  // The codec writes one Latin-1 byte a character and cuts the name at 31 characters (not bytes).
+  const std::vector<std::uint8_t> datagram = EncodeCommand(KytSetNameCommand{Mac(), Trim(text)});
+  SendCommand(KytMessageType::SetName, std::span(datagram).subspan(kKytCommandHeaderSize));
 }
 
 void TKytBox::IdentifyNode() { SendCommand(KytMessageType::Identify, {}); }
@@ -477,7 +475,7 @@ void TKytBox::SetField(TSFieldKind kind, std::int32_t fieldId, bool broadcast, c
       break;
     case FK_Word:
       if (const int p = PortOf(fieldId, KytPortField_Subnet); p >= 0)
-        return SetPortSubnet(p, static_cast<std::uint8_t>(ValueAs<std::uint16_t>(value)));
+        return SetPortSubnet(p, ValueAs<std::uint16_t>(value));
       if (const int p = PortOf(fieldId, KytPortField_Universe); p >= 0)
         return SetPortUniverse(p, ValueAs<std::uint16_t>(value));
       if (const int p = PortOf(fieldId, KytPortField_Size); p >= 0) return SetPortSize(p, ValueAs<std::uint16_t>(value));

@@ -154,7 +154,8 @@ class TKytBox : public TCustomKytBox {
   // ---- edits of a port (index outside the node's ports: nothing) ----
   void SetPortMode(int port, std::uint8_t mode);
   void SetPortProtocol(int port, std::uint8_t protocol);
-  void SetPortSubnet(int port, std::uint8_t subnet);
+  // A subnet above the protocol's highest (every protocol's is at most 255) is refused, never cut.
+  void SetPortSubnet(int port, std::uint16_t subnet);
   void SetPortUniverse(int port, std::uint16_t universe);
   void SetPortSize(int port, std::uint16_t size);
   void SetPortOffsetMode(int port, bool on);

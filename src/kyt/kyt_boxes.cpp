@@ -93,7 +93,9 @@ void TKytBoxes::PollTick() {
   const std::vector<std::uint8_t> poll = EncodeCommand(KytPoll{});
   for (std::int32_t i = 0; i < SubCount(); ++i) {
     auto* node = dynamic_cast<TCustomKytBox*>(SubAt(i));
-    if (node && node->Predefined() && commandSocket_) commandSocket_->SendTo(poll, {node->Ip(), kKytCommandPort});
+    // A predefined node without an address yet has nobody to poll.
+    if (node && node->Predefined() && !node->Ip().IsAny() && commandSocket_)
+      commandSocket_->SendTo(poll, {node->Ip(), kKytCommandPort});
   }
   for (std::int32_t i = 0; i < SubCount(); ++i) {
     TObjectMessage tick{vmOwnerTick};
@@ -169,11 +171,11 @@ TKytBox* TKytBoxes::AddPredefinedNode() {
 }
 
 void TKytBoxes::SetPredefinedAddress(TCustomKytBox& node, platform::Ipv4Address ip) {
-  if (IndexOfSub(&node) >= 0) node.SetIp(ip);
+  if (node.Owner() == this) node.SetIp(ip);
 }
 
 void TKytBoxes::SetPredefinedRanges(TCustomKytBox& node, TKytBox::ChannelRange port1, TKytBox::ChannelRange port2) {
-  if (IndexOfSub(&node) < 0) return;
+  if (node.Owner() != this) return;
   if (auto* box = dynamic_cast<TKytBox*>(&node)) box->SetRanges(port1, port2);
 }
 
@@ -244,14 +246,14 @@ void TKytBoxes::Unindex(TCustomKytBox& node) {
 }
 
 void TKytBoxes::NodeMacChanged(TCustomKytBox& node, const MacAddress& oldMac) {
-  if (IndexOfSub(&node) < 0) return;
+  if (node.Owner() != this) return;
   const auto it = byMac_.find(oldMac);
   if (it != byMac_.end() && it->second == &node) byMac_.erase(it);
   Index(node);
 }
 
 void TKytBoxes::NodeAddressChanged(TCustomKytBox& node, platform::Ipv4Address oldIp) {
-  if (!node.Predefined() || IndexOfSub(&node) < 0) return;
+  if (!node.Predefined() || node.Owner() != this) return;
   const auto it = predefinedByIp_.find(oldIp);
   if (it != predefinedByIp_.end() && it->second == &node) predefinedByIp_.erase(it);
   Index(node);
@@ -259,7 +261,7 @@ void TKytBoxes::NodeAddressChanged(TCustomKytBox& node, platform::Ipv4Address ol
 
 void TKytBoxes::AfterInsertSub(TVornObject* object) {
   TDmxAdapter::AfterInsertSub(object);
-  if (auto* node = dynamic_cast<TCustomKytBox*>(object); node && IndexOfSub(node) >= 0) Index(*node);
+  if (auto* node = dynamic_cast<TCustomKytBox*>(object); node && node->Owner() == this) Index(*node);
 }
 
 void TKytBoxes::BeforeRemoveSub(TVornObject* object) {

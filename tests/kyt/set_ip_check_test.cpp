@@ -1,0 +1,66 @@
+// The checks of the "Set IP" fields before a set-IP command is sent.
+#include "kyt/set_ip_check.h"
+
+#include <gtest/gtest.h>
+
+namespace kyt {
+namespace {
+
+struct FieldsCase {
+  const char* Label;
+  TSetIpFields Fields;
+  int FailedField;  // -1: accepted
+};
+
+void PrintTo(const FieldsCase& c, std::ostream* out) { *out << c.Label; }
+
+class SetIpCheckTest : public ::testing::TestWithParam<FieldsCase> {};
+
+TEST_P(SetIpCheckTest, FirstFailingFieldIsNamed) {
+  const TSetIpCheck check = CheckSetIpFields(GetParam().Fields);
+  EXPECT_EQ(check.FailedField, GetParam().FailedField);
+  EXPECT_EQ(check.Accepted.has_value(), GetParam().FailedField < 0);
+}
+
+const std::array<std::string, 4> Mask24{"255", "255", "255", "0"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, SetIpCheckTest,
+    ::testing::Values(FieldsCase{"Plain", {{"10", "0", "0", "7"}, Mask24}, -1},
+                      FieldsCase{"FirstOctet223", {{"223", "0", "0", "7"}, Mask24}, -1},
+                      FieldsCase{"FirstOctet224", {{"224", "0", "0", "7"}, Mask24}, 0},
+                      FieldsCase{"FirstOctet0", {{"0", "0", "0", "7"}, Mask24}, 0},
+                      FieldsCase{"Octet256", {{"10", "0", "256", "7"}, Mask24}, 2},
+                      FieldsCase{"Empty", {{"10", "", "0", "7"}, Mask24}, 1},
+                      FieldsCase{"Blank", {{"10", "0", "0", "   "}, Mask24}, 3},
+                      FieldsCase{"NotANumber", {{"10", "0x1", "0", "7"}, Mask24}, 1},
+                      FieldsCase{"Negative", {{"10", "-1", "0", "7"}, Mask24}, 1},
+                      FieldsCase{"MaskOctet256", {{"10", "0", "0", "7"}, {"255", "255", "256", "0"}}, 6},
+                      FieldsCase{"FirstMaskOctet999", {{"10", "0", "0", "7"}, {"999", "255", "255", "0"}}, 4},
+                      FieldsCase{"AddressBeforeMask", {{"300", "0", "0", "7"}, {"999", "255", "255", "0"}}, 0}),
+    [](const auto& info) { return std::string(info.param.Label); });
+
+TEST(SetIpCheck, AcceptedFieldsAreTrimmedAndJoined) {
+  const TSetIpCheck check = CheckSetIpFields({{" 10", "0 ", " 0 ", "7"}, {"255", " 255", "255", "0  "}});
+  ASSERT_TRUE(check.Accepted);
+  EXPECT_EQ(check.Accepted->IpText, "10.0.0.7");
+  EXPECT_EQ(check.Accepted->MaskText, "255.255.255.0");
+  EXPECT_EQ(check.Accepted->Ip, platform::Ipv4Address(10, 0, 0, 7));
+  EXPECT_EQ(check.Accepted->Mask, platform::Ipv4Address(255, 255, 255, 0));
+}
+
+TEST(SetIpCheck, FieldsOfAnAddress) {
+  EXPECT_EQ(OctetTexts(platform::Ipv4Address(10, 0, 0, 7)), (std::array<std::string, 4>{"10", "0", "0", "7"}));
+  EXPECT_EQ(OctetTexts(platform::Ipv4Address(255, 255, 255, 0)),
+            (std::array<std::string, 4>{"255", "255", "255", "0"}));
+}
+
+TEST(SetIpCheck, DhcpListIsIndexedByTheModeByte) {
+  EXPECT_EQ(DhcpModeTexts.size(), 10u);
+  EXPECT_EQ(DhcpModeTexts[0], "No DHCP");
+  EXPECT_EQ(DhcpModeTexts[DefaultDhcpMode], "6 seconds (2+4)");
+  EXPECT_EQ(DhcpModeTexts[9], "17 minutes 2 seconds (510+512)");
+}
+
+}  // namespace
+}  // namespace kyt

@@ -32,7 +32,7 @@ define run_ctest
 	fi
 endef
 
-.PHONY: deps build test bench run demo tsan clean
+.PHONY: deps build test bench run demo screenshot tsan clean
 
 deps:
 	@missing=; \
@@ -62,18 +62,26 @@ bench: build
 	  echo "== $$benchmark"; $(NETNS_RUN) $$benchmark || exit $$?; \
 	done
 
+# Opens the window on this machine's real network; ARGS passes options, e.g.
+# ARGS="--interface 192.168.1.10" to choose the network card the nodes are on.
 run: build
-	@if [ -x $(BUILD_DIR)/bin/kyt2-setip ]; then exec $(BUILD_DIR)/bin/kyt2-setip; fi; \
-	echo "The KYT2 Set IP utility's window is not built yet: there is nothing to run."; exit 1
+	$(BUILD_DIR)/bin/kyt2-setip $(ARGS)
 
+# Opens the window on your display, inside a private network namespace, with simulated nodes of
+# each model: nothing leaves this machine.
 demo: build
-	@echo "The demo is not built yet: it needs the utility's window, which does not exist yet."; exit 1
+	$(NETNS_RUN) tools/demo-session $(BUILD_DIR)/bin
+
+# Draws the window with live simulated nodes on a virtual X server, in a private network
+# namespace, into docs/screenshot.png.
+screenshot: build
+	$(NETNS_RUN) tools/demo-session $(BUILD_DIR)/bin --screenshot docs/screenshot.png
 
 # Checks the standard-library layers' threads. Debian's Qt is not built with ThreadSanitizer, so
 # hand-offs through the Qt event loop would show up as false races: keep Qt out of these tests.
 tsan: deps
 	@$(CMAKE_CONFIGURE) -B $(TSAN_DIR) -DKYT_TSAN=ON -DKYT_BUILD_BENCH=OFF > /dev/null
-	cmake --build $(TSAN_DIR) -j$(JOBS)
+	cmake --build $(TSAN_DIR) -j$(JOBS) --target notify_tests
 	$(call run_ctest,$(TSAN_DIR),-L notify)
 
 clean:

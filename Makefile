@@ -13,7 +13,7 @@ DEBIAN_PACKAGES := \
 	g++ make cmake ninja-build pkgconf ccache \
 	qt6-base-dev libusb-1.0-0-dev libasound2-dev librtmidi-dev libjack-jackd2-dev libsimpleini-dev \
 	libgtest-dev libgmock-dev libbenchmark-dev \
-	python3 iproute2 util-linux xvfb x11-apps imagemagick
+	python3 iproute2 util-linux xvfb x11-apps xdotool imagemagick fonts-liberation2
 
 # A hung test fails after this many seconds instead of holding up the run.
 TEST_TIMEOUT := 300

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "kyt/kyt_boxes.h"
+#include "kyt/latin1.h"
 #include "kyt/port_protocols.h"
 #include "node_report.h"
 
@@ -67,8 +68,9 @@ std::string PortRefusal(const TKytBox& node, const PortChanges& c) {
   const std::uint8_t mode = c.Mode.value_or(WithoutBit7(r.Mode));
   const std::uint8_t protocol = c.Protocol.value_or(node.ReportedProtocol(c.Port));
   const bool offset = c.OffsetMode.value_or(r.OffsetMode != 0) && mode == pmDmxOut;
-  if (c.Protocol && mode == pmDmxOut && IsUnsupportedOutput(*c.Protocol))
-    return "the node cannot output " + std::string(ProtocolName(*c.Protocol, true));
+  // The node object refuses these whatever the port's mode.
+  if (c.Protocol && IsUnsupportedOutput(*c.Protocol))
+    return "the node cannot use " + std::string(ProtocolName(*c.Protocol, true));
   if (c.Subnet && *c.Subnet > HighestSubnet(protocol))
     return "subnet " + std::to_string(*c.Subnet) + " is above " + std::to_string(HighestSubnet(protocol)) + " for " +
            std::string(ProtocolName(protocol, mode == pmDmxOut));
@@ -168,10 +170,12 @@ int RunCommand(const Options& options, Session& s) {
       return ExitOk;
     case Verb::Name: {
       EditField(node, true, FK_Text, 0, 0, &options.Text, 0);
-      std::string expected = options.Text;
-      expected.erase(0, expected.find_first_not_of(' '));
-      expected.erase(expected.find_last_not_of(' ') + 1);
-      expected = expected.substr(0, kKytMaxNameLength);
+      // The name as the node reports it back: trimmed, then as the wire carries it (at most 31
+      // characters, one Latin-1 byte each).
+      std::string trimmed = options.Text;
+      trimmed.erase(0, trimmed.find_first_not_of(' '));
+      trimmed.erase(trimmed.find_last_not_of(' ') + 1);
+      const std::string expected = Latin1ToUtf8(Utf8ToLatin1(trimmed, kKytMaxNameLength));
       return Confirm(s, options, [&] { return node->NameOrEmpty() == expected; }, "name " + expected);
     }
     case Verb::Leds: {

@@ -2,6 +2,8 @@
 // lets it listen, and runs one command through the same objects the window uses.
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <iostream>
 #include <string>
@@ -47,10 +49,18 @@ int main(int argc, char** argv) {
   ctl::Session session{
       *boxes,
       [](const std::function<bool()>& condition, int timeoutMs) {
-        QDeadlineTimer deadline(timeoutMs);
+        QDeadlineTimer deadline(timeoutMs, Qt::PreciseTimer);
+        // Wakes the wait below at the deadline; a precise timer never fires early.
+        QTimer wake;
+        wake.setTimerType(Qt::PreciseTimer);
+        wake.setSingleShot(true);
+        wake.start(timeoutMs);
+        QEventLoop events;
         while (!condition()) {
           if (deadline.hasExpired()) return false;
-          QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, static_cast<int>(deadline.remainingTime()));
+          // Sleeps until a socket or timer has something to handle. (QCoreApplication::processEvents
+          // drops WaitForMoreEvents and would spin here.)
+          events.processEvents(QEventLoop::WaitForMoreEvents);
         }
         return true;
       },

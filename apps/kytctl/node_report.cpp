@@ -51,7 +51,7 @@ std::string PortJson(const TKytBox& node, int p) {
 std::string NodeJson(TCustomKytBox& node) {
   const auto* box = dynamic_cast<const TKytBox*>(&node);
   std::string json = "{\"model\":" + JsonString(std::string(node.ModelName()));
-  json += ",\"name\":" + JsonString(node.GetName());
+  json += ",\"name\":" + JsonString(node.NameOrEmpty());
   json += ",\"caption\":" + JsonString(node.GetCaption());
   json += ",\"mac\":" + JsonString(FormatMac(node.Mac()));
   json += ",\"ip\":" + JsonString(node.Ip().ToString());
@@ -95,7 +95,7 @@ std::string NodesAsTable(const std::vector<TCustomKytBox*>& nodes) {
   std::vector<std::vector<std::string>> rows{{"MODEL", "NAME", "MAC", "IP", "FIRMWARE", "STATUS", "PORTS"}};
   for (TCustomKytBox* node : nodes) {
     const auto* box = dynamic_cast<const TKytBox*>(node);
-    rows.push_back({std::string(node->ModelName()), node->GetName(), FormatMac(node->Mac()), node->Ip().ToString(),
+    rows.push_back({std::string(node->ModelName()), node->NameOrEmpty(), FormatMac(node->Mac()), node->Ip().ToString(),
                     FirmwareText(node->Firmware()), node->StatusText(), box ? PortSummary(*box) : std::string()});
   }
   std::vector<std::size_t> widths(rows[0].size(), 0);

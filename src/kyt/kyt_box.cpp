@@ -71,7 +71,7 @@ std::string TCustomKytBox::StatusText() {
 }
 
 std::string TCustomKytBox::GetCaption() {
-  return std::string(ModelName()) + " " + GetName() + " (" + shortMac_ + " " + ip_.ToString() + ")";
+  return std::string(ModelName()) + " " + NameOrEmpty() + " (" + shortMac_ + " " + ip_.ToString() + ")";
 }
 
 int TCustomKytBox::GetParamDefs(TLParamDef& list, const TParamsOpt&) {

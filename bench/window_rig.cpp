@@ -1,0 +1,41 @@
+#include "window_rig.h"
+
+#include <QEventLoop>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+
+#include "connections/register_connections.h"
+#include "kyt/register_kyt.h"
+
+namespace kyt::bench {
+
+void PrepareApplication() {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  RegisterConnectionTypes();
+  RegisterKytTypes();
+}
+
+WindowRig::WindowRig(platform::UdpSocketFactory& sockets)
+    : window_(std::make_unique<TBasicVornAppForm5>(pictures_,
+                                                   TAppPlatform{dispatcher_, timers_, sockets, clock_, {}})) {
+  window_->resize(1000, 700);
+  window_->show();
+}
+
+WindowRig::~WindowRig() = default;
+
+void RunEventLoopFor(std::chrono::milliseconds duration) {
+  QEventLoop loop;
+  QTimer::singleShot(duration, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+double Quantile(std::vector<double> samples, double q) {
+  if (samples.empty()) return 0;
+  std::sort(samples.begin(), samples.end());
+  const auto index = static_cast<std::size_t>(std::lround(q * static_cast<double>(samples.size() - 1)));
+  return samples[index];
+}
+
+}  // namespace kyt::bench

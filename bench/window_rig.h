@@ -1,0 +1,46 @@
+#pragma once
+// The utility's main window for benchmarks: on Qt's timers, dispatcher and steady clock, painting
+// offscreen, with the sockets the benchmark chooses (the in-memory network or real loopback).
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "platform/qt/qt_dispatcher.h"
+#include "platform/qt/qt_timer.h"
+#include "platform/steady_clock.h"
+#include "ui/images/image_data.h"
+#include "ui/main_window/kyt_browser_app.h"
+
+namespace kyt::bench {
+
+using Clock = std::chrono::steady_clock;
+
+inline double MsBetween(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// Call first in main: the offscreen platform unless told otherwise, and the classes registered.
+void PrepareApplication();
+
+class WindowRig {
+ public:
+  explicit WindowRig(platform::UdpSocketFactory& sockets);
+  ~WindowRig();
+
+  TBasicVornAppForm5& Window() { return *window_; }
+
+ private:
+  platform::QtDispatcher dispatcher_;
+  platform::QtTimerFactory timers_;
+  platform::SteadyClock clock_;
+  TImagedata pictures_;
+  std::unique_ptr<TBasicVornAppForm5> window_;
+};
+
+// Runs the Qt event loop for this long.
+void RunEventLoopFor(std::chrono::milliseconds duration);
+
+// The value at fraction q (0..1) of the sorted samples; 0 for none.
+double Quantile(std::vector<double> samples, double q);
+
+}  // namespace kyt::bench

@@ -1,0 +1,168 @@
+#include "ui/main_window/kyt_browser_app.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <vector>
+
+#include "kyt/kyt_boxes.h"
+#include "kyt/mac_address.h"
+#include "ui/browser/vorn_browser.h"
+#include "ui/images/image_data.h"
+#include "ui/main_window/set_ip_row.h"
+
+namespace kyt {
+namespace {
+
+// The window's first size and the sizes of the Set row's controls, in pixels; the controls grow
+// when the font needs more room.
+constexpr QSize FirstClientSize(354, 315);
+constexpr QMargins WindowMargins(16, 24, 9, 10);
+constexpr int BrowserToSetRow = 20;
+constexpr int MacToIpGap = 20;
+constexpr int MacWidth = 116;
+constexpr int OctetWidth = 33;
+constexpr QSize ButtonSize(49, 25);
+
+QLineEdit* MakeEdit(QWidget* parent, const char* name, const char* text, int minimumWidth, const char* widestText) {
+  auto* edit = new QLineEdit(text, parent);
+  edit->setObjectName(name);
+  constexpr int FrameAndMargins = 12;
+  edit->setFixedWidth(std::max(minimumWidth, edit->fontMetrics().horizontalAdvance(widestText) + FrameAndMargins));
+  return edit;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const char* text) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(name);
+  return label;
+}
+
+}  // namespace
+
+TBasicVornAppForm5::TBasicVornAppForm5(const TImagedata& images, const TAppPlatform& platform, QWidget* parent)
+    : TBasicVornAppForm(platform.Dispatcher, platform.Timers, parent),
+      vornBrowser_(new TVornBrowser(Notifications().Listeners(), Notifications().StatusList(), platform.Timers, this)) {
+  setObjectName("BasicVornAppForm5");
+  setWindowTitle(Caption);
+
+  vornBrowser_->SetImages(&images.VornNetImages(), &images.StateImages());
+  vornBrowser_->SetWithColumns(true);
+  vornBrowser_->Tree()->viewport()->installEventFilter(this);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(WindowMargins);
+  layout->setSpacing(BrowserToSetRow);
+  layout->addWidget(vornBrowser_, 1);
+  layout->addLayout(MakeSetRow());
+  resize(FirstClientSize.width(), std::max(FirstClientSize.height(), sizeHint().height()));
+
+  FormCreate(platform);
+}
+
+TBasicVornAppForm5::~TBasicVornAppForm5() {
+  StopNotifications();
+  // The browser refers to the nodes: it goes first.
+  delete vornBrowser_;
+  vornBrowser_ = nullptr;
+}
+
+void TBasicVornAppForm5::FormCreate(const TAppPlatform& platform) {
+  boxes_ = MakeOwned<TKytBoxes>(false);
+  boxes_->SetClock(&platform.Clock);
+  boxes_->Start(TKytNetwork{&platform.Sockets, &platform.Timers, platform.Interface});
+  vornBrowser_->SetRootObject(boxes_.get());
+}
+
+// The labels stand above their fields; the row keeps its shape at the window's bottom left.
+QLayout* TBasicVornAppForm5::MakeSetRow() {
+  auto* row = new QGridLayout;
+  row->setHorizontalSpacing(0);
+  row->setVerticalSpacing(2);
+
+  row->addWidget(MakeLabel(this, "Label1", "Mac Address"), 0, 0);
+  macAddress_ = MakeEdit(this, "MacAddress", "02b7e1xxxxxx", MacWidth, "02:B7:E1:A0:B1:C2");
+  row->addWidget(macAddress_, 1, 0);
+  row->setColumnMinimumWidth(1, MacToIpGap);
+
+  row->addWidget(MakeLabel(this, "Label2", "IP"), 0, 2);
+  auto* octets = new QHBoxLayout;
+  octets->setSpacing(1);
+  constexpr std::array<const char*, 4> OctetNames{"Ip1", "Ip2", "Ip3", "IP4"};
+  constexpr std::array<const char*, 4> OctetTexts{"192", "168", "0", "162"};
+  for (std::size_t i = 0; i < ip_.size(); ++i) {
+    ip_[i] = MakeEdit(this, OctetNames[i], OctetTexts[i], OctetWidth, "0000");
+    octets->addWidget(ip_[i]);
+  }
+  row->addLayout(octets, 1, 2);
+
+  button_ = new QPushButton("Set", this);
+  button_->setObjectName("Button");
+  button_->setMinimumSize(ButtonSize);
+  connect(button_, &QPushButton::clicked, this, [this] { ButtonClick(); });
+  row->setColumnMinimumWidth(3, MacToIpGap / 2);
+  row->addWidget(button_, 1, 4);
+  row->setColumnStretch(5, 1);
+
+  setMessage_ = MakeLabel(this, "SetMessage", "");
+  setMessage_->setWordWrap(true);
+  constexpr int ReservedMessageLines = 2;  // so that a message does not shift the browser
+  setMessage_->setMinimumHeight(ReservedMessageLines * setMessage_->fontMetrics().lineSpacing());
+  setMessage_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  row->addWidget(setMessage_, 2, 0, 1, 6);
+  return row;
+}
+
+void TBasicVornAppForm5::ButtonClick() {
+  TSetIpRowTexts texts;
+  texts.Mac = macAddress_->text().toStdString();
+  for (std::size_t i = 0; i < ip_.size(); ++i) texts.Ip[i] = ip_[i]->text().toStdString();
+  const TSetIpRowReading reading = ReadSetIpRow(texts);
+  if (!reading.Command) {
+    ShowSetMessage(QString::fromStdString(reading.Message), true);
+    QLineEdit* field = reading.Refused == TSetIpRowField::Mac ? macAddress_ : ip_[0];
+    field->setFocus();
+    field->selectAll();
+    return;
+  }
+  const KytSetIpCommand& command = *reading.Command;
+  const std::vector<std::uint8_t> datagram = EncodeCommand(command);
+  if (!boxes_->SendToGroup(datagram)) {
+    ShowSetMessage("Not sent: the node sockets are not open.", true);
+    return;
+  }
+  ShowSetMessage(QString("Sent to %1: address %2, mask %3, DHCP mode %4.")
+                     .arg(QString::fromStdString(FormatMac(command.Mac)),
+                          QString::fromStdString(command.Ip.ToString()),
+                          QString::fromStdString(command.Mask.ToString()))
+                     .arg(command.DhcpMode),
+                 false);
+}
+
+void TBasicVornAppForm5::ShowSetMessage(const QString& text, bool refused) {
+  setMessage_->setText(text);
+  setMessage_->setStyleSheet(refused ? "color: #b00000;" : "");
+}
+
+bool TBasicVornAppForm5::eventFilter(QObject* watched, QEvent* event) {
+  if (vornBrowser_ && watched == vornBrowser_->Tree()->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+    VornBrowserSTreeView1DblClick(static_cast<QMouseEvent*>(event)->position().toPoint());
+  }
+  return TBasicVornAppForm::eventFilter(watched, event);
+}
+
+// A double click on the focused node's row opens that node; a node has no window of its own, so
+// opening it does nothing.
+void TBasicVornAppForm5::VornBrowserSTreeView1DblClick(const QPoint& viewportPos) {
+  TBrowserTree* tree = vornBrowser_->Tree();
+  TBrowserNode* node = tree->NodeAtY(viewportPos.y());
+  if (!node || node != tree->FocusedNode()) return;
+  if (auto* box = dynamic_cast<TCustomKytBox*>(vornBrowser_->FocusedObject())) box->ShowWindow(0);
+}
+
+}  // namespace kyt

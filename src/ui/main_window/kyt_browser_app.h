@@ -1,0 +1,64 @@
+#pragma once
+// The utility's main window: every KYT node on the network, live, in one browser rooted at the
+// node collection, and the Set row that gives the node with a typed MAC address a new IP address.
+#include <array>
+#include <optional>
+
+#include "model/sobject.h"
+#include "platform/ipv4_address.h"
+#include "ui/main_window/basic_app_form.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace kyt {
+
+namespace platform {
+class Clock;
+class UdpSocketFactory;
+}  // namespace platform
+
+class TImagedata;
+class TKytBoxes;
+class TVornBrowser;
+
+// What the window takes from the platform: production passes Qt's, the tests fake ones.
+struct TAppPlatform {
+  platform::Dispatcher& Dispatcher;
+  platform::TimerFactory& Timers;
+  platform::UdpSocketFactory& Sockets;
+  const platform::Clock& Clock;
+  std::optional<platform::Ipv4Address> Interface;  // multicast interface; none: the system's choice
+};
+
+class TBasicVornAppForm5 final : public TBasicVornAppForm {
+ public:
+  static constexpr const char* Caption = "KYT2 Set IP utility";
+
+  // The picture lists exist before the window and outlive it.
+  TBasicVornAppForm5(const TImagedata& images, const TAppPlatform& platform, QWidget* parent = nullptr);
+  ~TBasicVornAppForm5() override;
+
+  TVornBrowser& VornBrowser() const { return *vornBrowser_; }
+  TKytBoxes& Boxes() const { return *boxes_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void FormCreate(const TAppPlatform& platform);
+  QLayout* MakeSetRow();
+  void ButtonClick();
+  void VornBrowserSTreeView1DblClick(const QPoint& viewportPos);
+  void ShowSetMessage(const QString& text, bool refused);
+
+  Owned<TKytBoxes> boxes_;
+  TVornBrowser* vornBrowser_;
+  QLineEdit* macAddress_ = nullptr;
+  std::array<QLineEdit*, 4> ip_{};
+  QPushButton* button_ = nullptr;
+  QLabel* setMessage_ = nullptr;
+};
+
+}  // namespace kyt

@@ -1,0 +1,383 @@
+#include "ctl_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "connections/register_connections.h"
+#include "kyt/kyt_boxes.h"
+#include "kyt/kyt_wire.h"
+#include "kyt/port_protocols.h"
+#include "kyt/register_kyt.h"
+#include "node_simulator.h"
+#include "platform/fake/fake_network.h"
+#include "platform/fake/fake_timer_queue.h"
+#include "platform/fake/manual_clock.h"
+#include "sim_options.h"
+
+namespace kyt::ctl {
+namespace {
+
+using platform::Ipv4Address;
+using platform::UdpEndpoint;
+
+constexpr std::int64_t kNodeIntervalMs = 200;
+constexpr std::int64_t kPumpStepMs = 10;
+constexpr UdpEndpoint kGroup{kKytNodeGroup, kKytCommandPort};
+
+// The simulated nodes, numbered as kytsim numbers them.
+const MacAddress kKyt2{0x02, 0x4B, 0x59, 0x10, 0x00, 0x01};           // 127.0.1.1
+const MacAddress kKyt8{0x02, 0x4B, 0x59, 0x80, 0x00, 0x02};           // 127.0.1.2
+const MacAddress kUninitialised{0x02, 0x4B, 0x59, 0x30, 0x00, 0x03};  // 127.0.1.3
+const MacAddress kAbsent{0x02, 0x4B, 0x59, 0x10, 0x00, 0x99};
+const MacAddress kDeaf{0x02, 0x4B, 0x59, 0x10, 0x00, 0x77};
+
+// kytctl's commands over the in-memory network, with kytsim's nodes as the peer and a pump that
+// moves the fake time on as the real event loop would let it pass.
+class CtlCommandsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    RegisterConnectionTypes();
+    RegisterKytTypes();
+  }
+
+  void SetUp() override {
+    boxes->SetClock(&clock);
+    boxes->Start(TKytNetwork{&network, &timers, std::nullopt});
+    ASSERT_TRUE(boxes->Started());
+  }
+
+  // A KYT2-10, a KYT8 and an uninitialised node. Port 1 of each is a DMX output on Art-Net
+  // universe 0, port 2 a DMX input on Art-Net universe 1, ports 3 to 8 outputs on Art-Net
+  // universes 2 to 7.
+  void StartNodes(std::int64_t intervalMs = kNodeIntervalMs) {
+    sim::SimOptions options;
+    options.Kyt2_10 = 1;
+    options.Kyt8 = 1;
+    options.Uninitialized = 1;
+    options.Ports = {{1, pmDmxIn, 4, 0, 1}};
+    sim::NodeSimulator::Settings settings;
+    settings.IntervalMs = intervalMs;
+    simulator = std::make_unique<sim::NodeSimulator>(sim::BuildNodeConfigs(options), settings, network, timers, clock);
+    std::string error;
+    ASSERT_TRUE(simulator->Start(error)) << error;
+  }
+
+  // A node that reports the same settings every interval and ignores every command.
+  void StartDeafNode() {
+    KytStatusReply reply;
+    reply.Mac = kDeaf;
+    reply.Ports.resize(2);
+    reply.Name = "Deaf";
+    deafSocket = network.CreateUdpSocket();
+    ASSERT_TRUE(deafSocket->Bind(Ipv4Address(127, 0, 1, 77), kKytCommandPort));
+    deafTimer = timers.CreateTimer();
+    deafTimer->SetIntervalMs(kNodeIntervalMs);
+    deafTimer->SetCallback([this, datagram = EncodeStatusReply(reply)] { deafSocket->SendTo(datagram, kGroup); });
+    deafTimer->Start();
+  }
+
+  // Runs one command line as kytctl's main does; out and err then hold what it printed, and the
+  // network's log what was sent meanwhile.
+  int Run(const std::vector<std::string>& args) {
+    const ParseResult parsed = ParseCommandLine(args);
+    if (!parsed.Parsed) {
+      ADD_FAILURE() << parsed.Error;
+      return -1;
+    }
+    out.str("");
+    err.str("");
+    network.ClearSentLog();
+    const auto pump = [this](const std::function<bool()>& condition, int timeoutMs) { return Pump(condition, timeoutMs); };
+    Session session{*boxes, pump, out, err};
+    return RunCommand(*parsed.Parsed, session);
+  }
+
+  bool Pump(const std::function<bool()>& condition, int timeoutMs) {
+    const std::int64_t deadline = clock.NowMs() + timeoutMs;
+    while (!condition()) {
+      if (clock.NowMs() >= deadline) return false;
+      timers.Advance(kPumpStepMs);
+      network.DeliverPending();
+    }
+    return true;
+  }
+
+  // The datagrams the utility sent during the last command (the nodes send from other addresses).
+  std::vector<platform::FakeNetwork::Datagram> SentByUtility() const {
+    std::vector<platform::FakeNetwork::Datagram> sent;
+    for (const auto& datagram : network.SentLog())
+      if (datagram.Source.Address == network.HostAddress()) sent.push_back(datagram);
+    return sent;
+  }
+
+  std::vector<KytCommand> CommandsSent() const {
+    std::vector<KytCommand> commands;
+    for (const auto& datagram : SentByUtility()) {
+      const std::optional<KytCommand> command = DecodeCommand(datagram.Bytes);
+      if (!command) ADD_FAILURE() << "the utility sent a datagram that is no command";
+      if (command) commands.push_back(*command);
+    }
+    return commands;
+  }
+
+  std::vector<KytPortSettingsCommand> PortSettingsSent() const {
+    std::vector<KytPortSettingsCommand> sent;
+    for (const KytCommand& command : CommandsSent())
+      if (const auto* settings = std::get_if<KytPortSettingsCommand>(&command)) sent.push_back(*settings);
+    return sent;
+  }
+
+  // The simulated node with this MAC.
+  const sim::SimulatedNode& Peer(const MacAddress& mac) const {
+    for (const sim::SimulatedNode& node : simulator->Nodes())
+      if (node.Mac() == mac) return node;
+    throw std::logic_error("no simulated node has the MAC " + FormatMac(mac));
+  }
+
+  platform::FakeNetwork network;
+  platform::ManualClock clock{1'000'000};
+  platform::FakeTimerQueue timers{clock};
+  std::unique_ptr<sim::NodeSimulator> simulator;
+  std::unique_ptr<platform::UdpSocket> deafSocket;
+  std::unique_ptr<platform::Timer> deafTimer;
+  Owned<TKytBoxes> boxes = MakeOwned<TKytBoxes>();
+  std::ostringstream out;
+  std::ostringstream err;
+};
+
+// ---- discovery ----
+
+TEST_F(CtlCommandsTest, DiscoverListensAndListsEveryNodeHeardWithoutSending) {
+  StartNodes();
+  ASSERT_EQ(Run({"discover", "--seconds", "1", "--json"}), ExitOk) << err.str();
+  const std::string json = out.str();
+  EXPECT_TRUE(
+      json.starts_with(R"j([{"model":"KYT2-10","name":"Sim 1","caption":"KYT2-10 Sim 1 (10:00:01 127.0.1.1)",)j"))
+      << json;
+  EXPECT_NE(json.find(R"j({"model":"KYT8","name":"Sim 2","caption":"KYT8 Sim 2 (80:00:02 127.0.1.2)",)j"),
+            std::string::npos)
+      << json;
+  EXPECT_NE(json.find(R"({"model":"Uninitialized","name":"Sim 3",)"), std::string::npos) << json;
+  EXPECT_TRUE(SentByUtility().empty());
+}
+
+TEST_F(CtlCommandsTest, DiscoverPollsAPredefinedNodeByUnicastAndListsItAsPredefined) {
+  StartNodes(60'000);  // the KYT8 would multicast only 20 s after the start: only the poll finds it
+  ASSERT_EQ(Run({"discover", "--seconds", "2", "--json", "--poll", "127.0.1.2"}), ExitOk) << err.str();
+  // A predefined node keeps the model it was made with; the reply gives it its MAC and name.
+  EXPECT_NE(out.str().find(R"j({"model":"KYT2-10","name":"Sim 2","caption":"KYT2-10 Sim 2 (80:00:02 127.0.1.2)",)j"
+                           R"("mac":"02:4B:59:80:00:02","ip":"127.0.1.2","firmware":"1.5.4.0","status":"Alive",)"
+                           R"("predefined":true,)"),
+            std::string::npos)
+      << out.str();
+  const auto sent = SentByUtility();
+  ASSERT_FALSE(sent.empty());
+  for (const auto& datagram : sent) {
+    EXPECT_EQ(datagram.Destination, (UdpEndpoint{Ipv4Address(127, 0, 1, 2), kKytCommandPort}));
+    EXPECT_EQ(DecodeCommand(datagram.Bytes), KytCommand(KytPoll{}));
+  }
+}
+
+// ---- node commands ----
+
+TEST_F(CtlCommandsTest, PortChangeIsSentOnceAndPrintedWhenTheNodeConfirmsIt) {
+  StartNodes();
+  ASSERT_EQ(Run({"port", "--mac", FormatMac(kKyt2), "--port", "1", "--universe", "7"}), ExitOk) << err.str();
+  EXPECT_EQ(out.str(), "port 1 universe 7\n");
+  const auto sent = PortSettingsSent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].Mac, kKyt2);
+  ASSERT_EQ(sent[0].Ports.size(), 2u);
+  EXPECT_EQ(sent[0].Ports[0].Universe, 7);
+  EXPECT_EQ(sent[0].Ports[1].Mode, pmDmxIn);  // the other port goes back as it was reported
+  EXPECT_EQ(sent[0].Ports[1].Universe, 1);
+  EXPECT_EQ(Peer(kKyt2).Status().Ports[0].Universe, 7);
+}
+
+TEST_F(CtlCommandsTest, ChangesOfOnePortAreAppliedInTurnEachCheckedAgainstTheEarlierOnes) {
+  StartNodes();
+  // Universe 200 is above Art-Net's 15 but within the pool protocol's 255, which comes first.
+  ASSERT_EQ(
+      Run({"port", "--mac", FormatMac(kKyt8), "--port", "5", "--protocol", "VornNet DMX Pool", "--universe", "200"}),
+      ExitOk)
+      << err.str();
+  EXPECT_EQ(out.str(), "port 5 protocol VornNet DMX Pool\nport 5 universe 200\n");
+  const auto sent = PortSettingsSent();
+  ASSERT_EQ(sent.size(), 2u);
+  ASSERT_EQ(sent[0].Ports.size(), 8u);
+  EXPECT_EQ(sent[0].Ports[4].Protocol, PoolProtocol);
+  EXPECT_EQ(sent[0].Ports[4].Universe, 4);
+  EXPECT_EQ(sent[1].Ports[4].Universe, 200);
+}
+
+TEST_F(CtlCommandsTest, OffsetModeSwitchesBeforeTheOffsetIsSet) {
+  StartNodes();
+  ASSERT_EQ(Run({"port", "--mac", FormatMac(kKyt8), "--port", "4", "--protocol", "AVAB IPX", "--offset-mode", "on"}),
+            ExitOk)
+      << err.str();
+  EXPECT_EQ(out.str(), "port 4 protocol AVAB IPX\nport 4 offset-mode on\n");
+  EXPECT_EQ(Peer(kKyt8).Status().Ports[3].Universe, 3 * 512);
+
+  // In offset mode the field holds a channel offset, up to 6144.
+  ASSERT_EQ(Run({"port", "--mac", FormatMac(kKyt8), "--port", "4", "--universe", "6000", "--size", "24"}), ExitOk)
+      << err.str();
+  EXPECT_EQ(out.str(), "port 4 universe 6000\nport 4 size 24\n");
+}
+
+TEST_F(CtlCommandsTest, UnicastTerminationAndSwitchesArePrintedAsConfirmed) {
+  StartNodes();
+  struct Case {
+    std::vector<std::string> Args;
+    std::string Printed;
+  };
+  const std::string kyt2 = FormatMac(kKyt2);
+  const std::vector<Case> cases{
+      {{"port", "--mac", kyt2, "--port", "2", "--unicast", "10.0.0.9", "--termination", "on"},
+       "port 2 termination on\nport 2 unicast 10.0.0.9\n"},
+      {{"port", "--mac", kyt2, "--port", "2", "--unicast", "off"}, "port 2 unicast off\n"},
+      {{"port", "--mac", kyt2, "--port", "1", "--mode", "Disabled"}, "port 1 mode Disabled\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Printed);
+    EXPECT_EQ(Run(c.Args), ExitOk) << err.str();
+    EXPECT_EQ(out.str(), c.Printed);
+  }
+  const KytStatusReply status = Peer(kKyt2).Status();
+  EXPECT_EQ(status.Ports[0].Mode, pmDisabled);
+  EXPECT_EQ(status.Ports[1].Termination, 1);
+  EXPECT_EQ(status.Ports[1].UnicastOn, 0);
+}
+
+TEST_F(CtlCommandsTest, NodeCommandsSendOneCommandAndPrintWhatTheNodeConfirms) {
+  StartNodes();
+  struct Case {
+    std::vector<std::string> Args;
+    std::string Printed;
+    KytCommand Sent;
+  };
+  const std::string kyt2 = FormatMac(kKyt2);
+  const std::string kyt8 = FormatMac(kKyt8);
+  const std::vector<Case> cases{
+      // Trimmed and cut to 31 characters, as the node object sends a name.
+      {{"name", "--mac", kyt8, "  A name that is longer than thirty-one characters  "},
+       "name A name that is longer than thir\n",
+       KytSetNameCommand{kKyt8, "A name that is longer than thir"}},
+      // Cut at 31 characters, not bytes; what Latin-1 cannot carry comes back as "?".
+      {{"name", "--mac", kyt2, "B\u00fchne links, B\u00fchne rechts, B\u00fchne Mitte"},
+       "name B\u00fchne links, B\u00fchne rechts, B\u00fchn\n",
+       KytSetNameCommand{kKyt2, "B\u00fchne links, B\u00fchne rechts, B\u00fchn"}},
+      {{"name", "--mac", kyt2, "Stage \u20ac"}, "name Stage ?\n", KytSetNameCommand{kKyt2, "Stage ?"}},
+      {{"name", "--mac", kyt2, "Stage left"}, "name Stage left\n", KytSetNameCommand{kKyt2, "Stage left"}},
+      {{"leds", "--mac", kyt8, "on"}, "leds on\n", KytSetLedsCommand{kKyt8, true}},
+      {{"leds", "--mac", kyt8, "off"}, "leds off\n", KytSetLedsCommand{kKyt8, false}},
+      {{"webadmin", "--mac", kyt2, "disable"}, "webadmin disabled\n", KytSetWebAdminCommand{kKyt2, true}},
+      {{"webadmin", "--mac", kyt2, "enable"}, "webadmin enabled\n", KytSetWebAdminCommand{kKyt2, false}},
+      {{"identify", "--mac", kyt2}, "identify sent to 02:4B:59:10:00:01\n", KytIdentifyCommand{kKyt2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Printed);
+    EXPECT_EQ(Run(c.Args), ExitOk) << err.str();
+    EXPECT_EQ(out.str(), c.Printed);
+    EXPECT_EQ(CommandsSent(), std::vector<KytCommand>{c.Sent});
+  }
+  EXPECT_EQ(Peer(kKyt2).Name(), "Stage left");
+}
+
+TEST_F(CtlCommandsTest, RefusedEditSaysWhySendsNothingAndExitsWith4) {
+  StartNodes();
+  struct Case {
+    MacAddress Mac;
+    std::vector<std::string> Changes;
+    std::string Reason;
+  };
+  const std::vector<Case> cases{
+      {kKyt2, {"--port", "1", "--universe", "300"}, "universe 300 is above 15 for Art-Net"},
+      {kKyt2, {"--port", "1", "--subnet", "16"}, "subnet 16 is above 15 for Art-Net"},
+      {kKyt2, {"--port", "1", "--size", "513"}, "size 513 is above 512"},
+      {kKyt2, {"--port", "3", "--universe", "1"}, "the node has no port 3"},
+      {kKyt2,
+       {"--port", "1", "--protocol", "Internal DMX Controller*"},
+       "the node cannot use Internal DMX Controller*"},
+      // The node object refuses an unsupported protocol on an input port too.
+      {kKyt2, {"--port", "2", "--protocol", "Multi Protocol Patch*"}, "the node cannot use Multi Protocol Patch*"},
+      // A later change that would be refused stops the earlier ones too.
+      {kKyt2, {"--port", "1", "--protocol", "ShowNet", "--universe", "512"}, "universe 512 is above 511 for ShowNet"},
+      {kKyt2, {"--port", "1", "--mode", "DMX In", "--subnet", "20"}, "subnet 20 is above 15 for Art-Net"},
+      {kKyt8, {"--port", "8", "--protocol", "AVAB IPX", "--offset-mode", "on", "--universe", "6145"},
+       "universe 6145 is above 6144 for AVAB IPX"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Reason);
+    std::vector<std::string> args{"port", "--mac", FormatMac(c.Mac)};
+    args.insert(args.end(), c.Changes.begin(), c.Changes.end());
+    EXPECT_EQ(Run(args), ExitRefused);
+    EXPECT_EQ(err.str(), "kytctl: refused: " + c.Reason + "\n");
+    EXPECT_EQ(out.str(), "");
+    EXPECT_TRUE(SentByUtility().empty());
+  }
+}
+
+TEST_F(CtlCommandsTest, NodeThatDoesNotAnswerExitsWith2AfterTheTimeout) {
+  StartNodes();
+  // The uninitialised node answers, but has no settings to change.
+  for (const MacAddress& mac : {kAbsent, kUninitialised}) {
+    SCOPED_TRACE(FormatMac(mac));
+    const std::int64_t start = clock.NowMs();
+    EXPECT_EQ(Run({"leds", "--mac", FormatMac(mac), "on", "--timeout", "2"}), ExitBadInput);
+    EXPECT_EQ(err.str(), "kytctl: node " + FormatMac(mac) + " does not answer\n");
+    EXPECT_GE(clock.NowMs() - start, 2000);
+    EXPECT_TRUE(SentByUtility().empty());
+  }
+}
+
+TEST_F(CtlCommandsTest, ChangeTheNodeDoesNotReportExitsWith3) {
+  StartDeafNode();
+  const std::string deaf = FormatMac(kDeaf);
+  EXPECT_EQ(Run({"port", "--mac", deaf, "--port", "1", "--universe", "7", "--timeout", "1"}), ExitNotConfirmed);
+  EXPECT_EQ(err.str(), "kytctl: port 1 change not confirmed\n");
+  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(PortSettingsSent().size(), 1u);
+
+  EXPECT_EQ(Run({"name", "--mac", deaf, "Renamed", "--timeout", "1"}), ExitNotConfirmed);
+  EXPECT_EQ(err.str(), "kytctl: name Renamed: not confirmed\n");
+  EXPECT_EQ(CommandsSent(), (std::vector<KytCommand>{KytSetNameCommand{kDeaf, "Renamed"}}));
+}
+
+// ---- set-IP ----
+
+TEST_F(CtlCommandsTest, SetIpSendsTheSeventeenByteCommandToTheGroupAndTheNodeMoves) {
+  StartNodes();
+  ASSERT_EQ(Run({"set-ip", "--mac", FormatMac(kKyt2), "--ip", "127.0.2.9", "--mask", "255.0.0.0", "--dhcp", "0"}),
+            ExitOk)
+      << err.str();
+  EXPECT_EQ(out.str(), "set-ip sent to 02:4B:59:10:00:01: 127.0.2.9 mask 255.0.0.0 DHCP 0\n");
+  const auto sent = SentByUtility();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].Destination, kGroup);
+  EXPECT_EQ(sent[0].Bytes, (std::vector<std::uint8_t>{
+                               0x06, 0x00,                          // type 6
+                               0x02, 0x4B, 0x59, 0x10, 0x00, 0x01,  // MAC
+                               127, 0, 2, 9,                        // address, network order
+                               0x00, 0x00, 0x00, 0xFF,              // mask 255.0.0.0, little-endian
+                               0x00,                                // DHCP mode
+                           }));
+
+  // The node restarts (silent for 2 s) and answers from its new address.
+  ASSERT_EQ(Run({"discover", "--seconds", "3", "--json"}), ExitOk);
+  EXPECT_NE(out.str().find(R"("mac":"02:4B:59:10:00:01","ip":"127.0.2.9","firmware":"1.5.4.0","status":"Alive",)"
+                           R"("predefined":false,"nodeIp":"127.0.2.9","mask":"255.0.0.0","dhcp":0,)"),
+            std::string::npos)
+      << out.str();
+}
+
+}  // namespace
+}  // namespace kyt::ctl

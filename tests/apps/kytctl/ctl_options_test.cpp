@@ -1,0 +1,208 @@
+#include "ctl_options.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "kyt/port_protocols.h"
+
+namespace kyt::ctl {
+namespace {
+
+using platform::Ipv4Address;
+
+const std::string kMac = "02:4B:59:10:00:01";
+const MacAddress kMacBytes{0x02, 0x4B, 0x59, 0x10, 0x00, 0x01};
+
+struct GoodLine {
+  std::vector<std::string> Args;
+  std::function<void(const Options&)> Check;
+};
+
+TEST(ParseCommandLine, AcceptsWellFormedCommandLines) {
+  const std::vector<GoodLine> cases{
+      {{"discover"},
+       [](const Options& o) {
+         EXPECT_EQ(o.Command, Verb::Discover);
+         EXPECT_EQ(o.Seconds, 3);
+         EXPECT_FALSE(o.Json);
+         EXPECT_TRUE(o.Poll.empty());
+         EXPECT_FALSE(o.Interface);
+       }},
+      {{"discover", "--seconds", "1", "--json", "--poll", "127.0.1.3", "--poll", "10.0.0.7", "--interface",
+        "127.0.0.1"},
+       [](const Options& o) {
+         EXPECT_EQ(o.Seconds, 1);
+         EXPECT_TRUE(o.Json);
+         EXPECT_EQ(o.Poll, (std::vector<Ipv4Address>{{127, 0, 1, 3}, {10, 0, 0, 7}}));
+         EXPECT_EQ(o.Interface, Ipv4Address(127, 0, 0, 1));
+       }},
+      {{"set-ip", "--mac", "02:4b:59:10:00:01", "--ip", "127.0.2.9"},
+       [](const Options& o) {
+         EXPECT_EQ(o.Command, Verb::SetIp);
+         EXPECT_EQ(o.Mac, kMacBytes);
+         EXPECT_EQ(o.Ip, Ipv4Address(127, 0, 2, 9));
+         EXPECT_EQ(o.Mask, Ipv4Address(255, 255, 255, 0));
+         EXPECT_EQ(o.Dhcp, 2);
+       }},
+      {{"set-ip", "--mac", "024B59100001", "--ip", "10.0.0.7", "--mask", "255.0.0.0", "--dhcp", "0"},
+       [](const Options& o) {
+         EXPECT_EQ(o.Mac, kMacBytes);
+         EXPECT_EQ(o.Mask, Ipv4Address(255, 0, 0, 0));
+         EXPECT_EQ(o.Dhcp, 0);
+       }},
+      {{"set-ip", "--mac", kMac, "--ip", "10.0.0.7", "--dhcp", "9"}, [](const Options& o) { EXPECT_EQ(o.Dhcp, 9); }},
+      {{"identify", "--mac", "02-4B-59-10-00-01", "--timeout", "2"},
+       [](const Options& o) {
+         EXPECT_EQ(o.Command, Verb::Identify);
+         EXPECT_EQ(o.Mac, kMacBytes);
+         EXPECT_EQ(o.TimeoutMs, 2000);
+       }},
+      {{"identify", "--mac", kMac}, [](const Options& o) { EXPECT_EQ(o.TimeoutMs, 5000); }},
+      {{"name", "--mac", kMac, "  Stage left  "},
+       [](const Options& o) {
+         EXPECT_EQ(o.Command, Verb::Name);
+         EXPECT_EQ(o.Text, "  Stage left  ");  // trimmed and cut by the node object, as in the window
+       }},
+      {{"leds", "--mac", kMac, "on"}, [](const Options& o) { EXPECT_TRUE(o.On); }},
+      {{"leds", "--mac", kMac, "off"}, [](const Options& o) { EXPECT_FALSE(o.On); }},
+      {{"webadmin", "--mac", kMac, "disable"}, [](const Options& o) { EXPECT_TRUE(o.On); }},
+      {{"webadmin", "--mac", kMac, "enable"}, [](const Options& o) { EXPECT_FALSE(o.On); }},
+      {{"port", "--mac", kMac, "--port", "2", "--mode", "DMX Out", "--protocol", "Art-Net", "--subnet", "3",
+        "--universe", "7", "--offset-mode", "off", "--size", "512", "--termination", "on", "--unicast", "10.0.0.9"},
+       [](const Options& o) {
+         const PortChanges& c = o.Changes;
+         EXPECT_EQ(c.Port, 1);
+         EXPECT_EQ(c.Mode, pmDmxOut);
+         EXPECT_EQ(c.Protocol, 4);
+         EXPECT_EQ(c.Subnet, 3);
+         EXPECT_EQ(c.Universe, 7);
+         EXPECT_EQ(c.OffsetMode, false);
+         EXPECT_EQ(c.Size, 512);
+         EXPECT_EQ(c.Termination, true);
+         ASSERT_TRUE(c.Unicast);
+         EXPECT_EQ(*c.Unicast, Ipv4Address(10, 0, 0, 9));
+       }},
+      {{"port", "--mac", kMac, "--port", "8", "--unicast", "off"},
+       [](const Options& o) {
+         EXPECT_EQ(o.Changes.Port, 7);
+         ASSERT_TRUE(o.Changes.Unicast);  // a change, to "unicast off"
+         EXPECT_FALSE(*o.Changes.Unicast);
+         EXPECT_FALSE(o.Changes.Universe);
+       }},
+      // Numbers as the node stores them, up to what the widest protocol takes.
+      {{"port", "--mac", kMac, "--port", "1", "--universe", "65535", "--subnet", "255", "--size", "0"},
+       [](const Options& o) {
+         EXPECT_EQ(o.Changes.Universe, 65535);
+         EXPECT_EQ(o.Changes.Subnet, 255);
+         EXPECT_EQ(o.Changes.Size, 0);
+       }},
+      // Without a mode, a protocol name is looked up in both lists; with one, in that mode's list.
+      {{"port", "--mac", kMac, "--port", "1", "--protocol", "Horizon Wyg-Output"},
+       [](const Options& o) { EXPECT_EQ(o.Changes.Protocol, 5); }},
+      {{"port", "--mac", kMac, "--port", "1", "--mode", "DMX In", "--protocol", "ShowNet"},
+       [](const Options& o) {
+         EXPECT_EQ(o.Changes.Mode, pmDmxIn);
+         EXPECT_EQ(o.Changes.Protocol, 9);
+       }},
+      {{"port", "--mac", kMac, "--port", "1", "--mode", "Pipe other port"},
+       [](const Options& o) { EXPECT_EQ(o.Changes.Mode, pmPipeOtherPort); }},
+      // Unsupported output protocols parse; the node refuses them (exit status 4, not 2).
+      {{"port", "--mac", kMac, "--port", "1", "--protocol", "Internal DMX Controller*"},
+       [](const Options& o) { EXPECT_EQ(o.Changes.Protocol, 1); }},
+      {{"help"}, [](const Options& o) { EXPECT_EQ(o.Command, Verb::Help); }},
+  };
+  for (const GoodLine& line : cases) {
+    std::string joined;
+    for (const std::string& arg : line.Args) joined += "[" + arg + "] ";
+    SCOPED_TRACE(joined);
+    const ParseResult result = ParseCommandLine(line.Args);
+    ASSERT_TRUE(result.Parsed) << result.Error;
+    EXPECT_TRUE(result.Error.empty());
+    line.Check(*result.Parsed);
+  }
+}
+
+struct BadLine {
+  std::vector<std::string> Args;
+  std::string ErrorPart;  // the one-line message says this
+};
+
+TEST(ParseCommandLine, RefusesMalformedCommandLinesWithAOneLineReason) {
+  const std::vector<BadLine> cases{
+      {{}, "no command"},
+      {{"frobnicate"}, "unknown command 'frobnicate'"},
+      {{"discover", "--bogus", "1"}, "unknown option --bogus"},
+      {{"identify", "--mac", kMac, "--json"}, "unknown option --json"},
+      {{"discover", "--mac", kMac}, "unknown option --mac"},
+      {{"set-ip", "--mac", kMac, "--ip", "10.0.0.7", "--timeout", "2"}, "unknown option --timeout"},
+      {{"discover", "--seconds"}, "--seconds needs a value"},
+      {{"discover", "--seconds", "0"}, "--seconds"},
+      {{"discover", "--seconds", "2s"}, "--seconds"},
+      {{"discover", "--seconds", "3601"}, "--seconds"},
+      {{"discover", "--poll", "node7"}, "--poll: 'node7' is not an IPv4 address"},
+      {{"discover", "--interface", "lo"}, "--interface: 'lo' is not an IPv4 address"},
+      {{"discover", "extra"}, "unexpected argument 'extra'"},
+      // MACs: exactly six hex bytes, one kind of separator or none.
+      {{"identify"}, "--mac is required"},
+      {{"identify", "--mac", "02:4B:59:10:00"}, "not six hex bytes"},
+      {{"identify", "--mac", "02:4B:59:10:00:01:02"}, "not six hex bytes"},
+      {{"identify", "--mac", "02:4B:59:10:00:0G"}, "not six hex bytes"},
+      {{"identify", "--mac", "02:4B-59:10:00:01"}, "not six hex bytes"},
+      {{"identify", "--mac", "2:4B:59:10:0:1"}, "not six hex bytes"},
+      {{"identify", "--mac", ""}, "not six hex bytes"},
+      {{"identify", "--mac", kMac, "--timeout", "0"}, "--timeout"},
+      {{"identify", "--mac", kMac, "--timeout", "-1"}, "--timeout"},
+      {{"identify", "--mac", kMac, "now"}, "unexpected argument 'now'"},
+      // Set-IP: an address or mask that does not parse is refused, never sent as 255.255.255.255.
+      {{"set-ip", "--mac", kMac}, "--ip is required"},
+      {{"set-ip", "--ip", "10.0.0.7"}, "--mac is required"},
+      {{"set-ip", "--mac", kMac, "--ip", "10.0.0.256"}, "--ip: '10.0.0.256' is not an IPv4 address"},
+      {{"set-ip", "--mac", kMac, "--ip", "10.0.0"}, "--ip: '10.0.0' is not an IPv4 address"},
+      {{"set-ip", "--mac", kMac, "--ip", " 10.0.0.7"}, "is not an IPv4 address"},
+      {{"set-ip", "--mac", kMac, "--ip", "10.0.0.7", "--mask", "999.255.255.0"}, "--mask: '999.255.255.0'"},
+      {{"set-ip", "--mac", kMac, "--ip", "10.0.0.7", "--mask", ""}, "--mask"},
+      {{"set-ip", "--mac", kMac, "--ip", "10.0.0.7", "--dhcp", "10"}, "--dhcp"},
+      {{"set-ip", "--mac", "02:4B:59:10:00", "--ip", "10.0.0.7"}, "not six hex bytes"},
+      // Switches and the name.
+      {{"name", "--mac", kMac}, "expected exactly one argument"},
+      {{"name", "--mac", kMac, "A", "B"}, "expected exactly one argument"},
+      {{"leds", "--mac", kMac, "maybe"}, "leds: expected on or off"},
+      {{"webadmin", "--mac", kMac, "on"}, "webadmin: expected enable or disable"},
+      // Port changes.
+      {{"port", "--mac", kMac, "--universe", "1"}, "--port"},
+      {{"port", "--mac", kMac, "--port", "0", "--universe", "1"}, "--port"},
+      {{"port", "--mac", kMac, "--port", "9", "--universe", "1"}, "--port"},
+      {{"port", "--mac", kMac, "--port", "1"}, "nothing to change"},
+      {{"port", "--mac", kMac, "--port", "1", "--universe", "65536"}, "--universe"},
+      {{"port", "--mac", kMac, "--port", "1", "--universe", "-1"}, "--universe"},
+      {{"port", "--mac", kMac, "--port", "1", "--universe", "0x10"}, "--universe"},
+      {{"port", "--mac", kMac, "--port", "1", "--subnet", "256"}, "--subnet"},
+      {{"port", "--mac", kMac, "--port", "1", "--size", "many"}, "--size"},
+      {{"port", "--mac", kMac, "--port", "1", "--mode", "dmx out"}, "--mode: unknown mode 'dmx out'"},
+      {{"port", "--mac", kMac, "--port", "1", "--mode", "*MIDI Out"}, "unknown mode"},
+      {{"port", "--mac", kMac, "--port", "1", "--mode", "1"}, "unknown mode"},
+      {{"port", "--mac", kMac, "--port", "1", "--protocol", "ArtNet"}, "--protocol: unknown protocol 'ArtNet'"},
+      {{"port", "--mac", kMac, "--port", "1", "--protocol", "4"}, "unknown protocol"},
+      // An output-only protocol is no name in the input list.
+      {{"port", "--mac", kMac, "--port", "1", "--mode", "DMX In", "--protocol", "Pathport"}, "unknown protocol"},
+      {{"port", "--mac", kMac, "--port", "1", "--offset-mode", "yes"}, "--offset-mode: expected on or off"},
+      {{"port", "--mac", kMac, "--port", "1", "--termination", "1"}, "--termination: expected on or off"},
+      {{"port", "--mac", kMac, "--port", "1", "--unicast", "10.0.0"}, "--unicast"},
+      {{"port", "--mac", kMac, "--port", "1", "--universe", "1", "TEXT"}, "unexpected argument 'TEXT'"},
+  };
+  for (const BadLine& line : cases) {
+    std::string joined;
+    for (const std::string& arg : line.Args) joined += "[" + arg + "] ";
+    SCOPED_TRACE(joined);
+    const ParseResult result = ParseCommandLine(line.Args);
+    EXPECT_FALSE(result.Parsed);
+    EXPECT_NE(result.Error.find(line.ErrorPart), std::string::npos) << result.Error;
+    EXPECT_EQ(result.Error.find('\n'), std::string::npos) << result.Error;
+  }
+}
+
+}  // namespace
+}  // namespace kyt::ctl

@@ -1,0 +1,268 @@
+// The main window on the in-memory network, with fake timers on a manual clock: nodes appear and
+// age in the browser by themselves, and the Set row sends exactly one set-IP datagram or refuses.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../kyt/hex_diff.h"
+#include "connections/register_connections.h"
+#include "kyt/kyt_box.h"
+#include "kyt/kyt_boxes.h"
+#include "kyt/register_kyt.h"
+#include "platform/fake/fake_dispatcher.h"
+#include "platform/fake/fake_network.h"
+#include "platform/fake/fake_timer_queue.h"
+#include "platform/fake/manual_clock.h"
+#include "ui/browser/cell_text.h"
+#include "ui/browser/vorn_browser.h"
+#include "ui/images/image_data.h"
+#include "ui/main_window/kyt_browser_app.h"
+
+namespace kyt::test {
+namespace {
+
+using platform::Ipv4Address;
+using platform::UdpEndpoint;
+
+constexpr MacAddress TwoPortMac{0x02, 0x4B, 0x59, 0x10, 0x00, 0x01};
+constexpr MacAddress EightPortMac{0x02, 0x4B, 0x59, 0x80, 0x00, 0x02};
+constexpr Ipv4Address TwoPortIp{10, 0, 0, 7};
+constexpr Ipv4Address EightPortIp{10, 0, 0, 8};
+
+KytStatusReply Reply(const MacAddress& mac, KytMessageType type, const std::string& name) {
+  KytStatusReply reply;
+  reply.Type = type;
+  reply.Mac = mac;
+  reply.Firmware = 0x01050400;
+  reply.Ports.resize(static_cast<std::size_t>(PortCountOfStatus(type)));
+  reply.Name = name;
+  reply.NodeIp = Ipv4Address(10, 0, 0, 7);
+  reply.Mask = Ipv4Address(255, 255, 255, 0);
+  return reply;
+}
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static int argc = 1;
+    static char name[] = "ui_tests";
+    static char* argv[] = {name, nullptr};
+    if (!QApplication::instance()) new QApplication(argc, argv);
+    RegisterConnectionTypes();
+    RegisterKytTypes();
+  }
+
+  void TearDown() override { window.reset(); }
+
+  void OpenWindow() {
+    window = std::make_unique<TBasicVornAppForm5>(pictures, TAppPlatform{dispatcher, timers, network, clock, {}});
+    window->show();
+    QCoreApplication::processEvents();
+  }
+
+  // A node's status reply on the node group, delivered; then Qt gets to paint.
+  void Hear(const KytStatusReply& reply, Ipv4Address from) {
+    network.Inject({{from, kKytCommandPort}, {kKytNodeGroup, kKytCommandPort}, EncodeStatusReply(reply)});
+    network.DeliverPending();
+    QCoreApplication::processEvents();
+  }
+
+  void AdvanceMs(std::int64_t ms) {
+    timers.Advance(ms);
+    QCoreApplication::processEvents();
+  }
+
+  TVornBrowser& Browser() { return window->VornBrowser(); }
+  TBrowserTree& Tree() { return *Browser().Tree(); }
+
+  std::vector<TVornObject*> Rows() {
+    std::vector<TVornObject*> rows;
+    for (int row = 0; row < Tree().RowCount(); ++row) rows.push_back(Tree().RowAt(row)->Object);
+    return rows;
+  }
+
+  // The text the browser shows in the node's Status cell.
+  std::string StatusCellText(TVornObject* node) {
+    TColumndefs* columns = Browser().ColumnSetOf(Browser().FindNode(node));
+    for (int column = 0; column < columns->Count(); ++column) {
+      const TColumnDef* def = columns->At(column);
+      if (def->Descriptor.Kind == FK_Special && def->Descriptor.FieldId == KytField_Status)
+        return CellText(node, def, column, TParamsOpt{});
+    }
+    ADD_FAILURE() << "the node's row has no Status cell";
+    return {};
+  }
+
+  template <class Widget>
+  Widget& Control(const char* name) {
+    auto* widget = window->findChild<Widget*>(name);
+    if (!widget) throw std::runtime_error(std::string("no control named ") + name);
+    return *widget;
+  }
+
+  void Type(const char* field, const std::string& text) {
+    auto& edit = Control<QLineEdit>(field);
+    edit.clear();
+    QTest::keyClicks(&edit, QString::fromStdString(text));
+  }
+
+  void FillSetRow(const std::string& mac, const std::array<std::string, 4>& ip) {
+    Type("MacAddress", mac);
+    const char* octets[] = {"Ip1", "Ip2", "Ip3", "IP4"};
+    for (std::size_t i = 0; i < ip.size(); ++i) Type(octets[i], ip[i]);
+  }
+
+  void ClickSet() {
+    network.ClearSentLog();
+    QTest::mouseClick(&Control<QPushButton>("Button"), Qt::LeftButton);
+  }
+
+  platform::FakeDispatcher dispatcher;
+  platform::ManualClock clock{1'000'000};
+  platform::FakeTimerQueue timers{clock};
+  platform::FakeNetwork network;
+  TImagedata pictures;
+  std::unique_ptr<TBasicVornAppForm5> window;
+};
+
+TEST_F(MainWindowTest, OpensTitledWithTheCollectionAsItsOnlyRow) {
+  OpenWindow();
+  EXPECT_EQ(window->windowTitle(), "KYT2 Set IP utility");
+  EXPECT_EQ(Rows(), (std::vector<TVornObject*>{&window->Boxes()}));
+  EXPECT_TRUE(window->Boxes().Started());
+}
+
+TEST_F(MainWindowTest, NodesHeardOnTheNetworkAppearUnderTheCollectionWithoutAnyAction) {
+  OpenWindow();
+  Hear(Reply(TwoPortMac, KytMessageType::TwoPortStatus, "Stage left"), TwoPortIp);
+  Hear(Reply(EightPortMac, KytMessageType::EightPortStatus, "Truss"), EightPortIp);
+
+  TKytBoxes& boxes = window->Boxes();
+  TCustomKytBox* twoPort = boxes.FindByMac(TwoPortMac);
+  TCustomKytBox* eightPort = boxes.FindByMac(EightPortMac);
+  ASSERT_NE(twoPort, nullptr);
+  ASSERT_NE(eightPort, nullptr);
+  EXPECT_EQ(Rows(), (std::vector<TVornObject*>{&boxes, twoPort, eightPort}));
+  EXPECT_EQ(StatusCellText(twoPort), "Alive");
+}
+
+TEST_F(MainWindowTest, ANodeSilentForElevenSecondsShowsNotAliveAndItsCellIsRepainted) {
+  OpenWindow();
+  window->resize(1000, 400);  // wide enough for the Status column
+  Hear(Reply(TwoPortMac, KytMessageType::TwoPortStatus, "Stage left"), TwoPortIp);
+  TCustomKytBox* node = window->Boxes().FindByMac(TwoPortMac);
+  ASSERT_NE(node, nullptr);
+  int statusPaints = 0;
+  Browser().OnPaintCell = [&](TVornBrowser&, bool&, TVornObject* object, TSFieldKind kind, std::uint32_t fieldId,
+                              const TCellPaintInfo&) {
+    if (object == node && kind == FK_Special && fieldId == KytField_Status) ++statusPaints;
+  };
+
+  AdvanceMs(9'000);
+  EXPECT_EQ(StatusCellText(node), "Alive");
+  statusPaints = 0;
+  AdvanceMs(2'000);
+  EXPECT_EQ(StatusCellText(node), "Not Alive");
+  AdvanceMs(TVornBrowser::RepaintDelayMs);
+  EXPECT_GT(statusPaints, 0) << "the Status cell shows the change without any action";
+}
+
+TEST_F(MainWindowTest, SetSendsExactlyTheSetIpDatagramToTheNodeGroup) {
+  OpenWindow();
+  FillSetRow("02b7e1A0b1C2", {"192", "168", "0", "162"});
+  ClickSet();
+
+  const auto& sent = network.SentLog();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].Destination, (UdpEndpoint{Ipv4Address(237, 1, 1, 1), 37895}));
+  const std::vector<std::uint8_t> expected{
+      0x06, 0x00,                          // type 6
+      0x02, 0xB7, 0xE1, 0xA0, 0xB1, 0xC2,  // MAC
+      0xC0, 0xA8, 0x00, 0xA2,              // 192.168.0.162
+      0x00, 0xFF, 0xFF, 0xFF,              // mask 255.255.255.0
+      0x02};                               // DHCP mode
+  EXPECT_TRUE(BytesEqual(expected, sent[0].Bytes));
+  EXPECT_TRUE(Control<QLabel>("SetMessage").text().startsWith("Sent to 02:B7:E1:A0:B1:C2"));
+}
+
+struct RefusedRow {
+  const char* Name;
+  std::string Mac;
+  std::array<std::string, 4> Ip;
+  const char* FocusedField;
+};
+
+class SetRefusalTest : public MainWindowTest, public ::testing::WithParamInterface<RefusedRow> {};
+
+TEST_P(SetRefusalTest, SendsNothingAndSaysWhyInTheWindow) {
+  const RefusedRow& c = GetParam();
+  OpenWindow();
+  FillSetRow(c.Mac, c.Ip);
+  ClickSet();
+
+  EXPECT_TRUE(network.SentLog().empty());
+  const QString message = Control<QLabel>("SetMessage").text();
+  EXPECT_TRUE(message.startsWith("Not sent: ")) << message.toStdString();
+  EXPECT_EQ(window->focusWidget(), &Control<QLineEdit>(c.FocusedField));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MainWindow, SetRefusalTest,
+    ::testing::Values(RefusedRow{"MacPatternOfTheFirstText", "02b7e1xxxxxx", {"192", "168", "0", "162"}, "MacAddress"},
+                      RefusedRow{"FourHexDigits", "02b7", {"192", "168", "0", "162"}, "MacAddress"},
+                      RefusedRow{"OctetAbove255", "02b7e1a0b1c2", {"192", "168", "0", "300"}, "Ip1"},
+                      RefusedRow{"EmptyOctet", "02b7e1a0b1c2", {"192", "", "0", "1"}, "Ip1"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(MainWindowTest, WithoutSocketsTheWindowOpensAndSetSaysNothingWasSent) {
+  network.RefuseBinds(kKytCommandPort);
+  OpenWindow();
+  EXPECT_EQ(window->Boxes().GetName(), "Ethernet Vornboxes, initialization failed");
+  FillSetRow("02b7e1a0b1c2", {"10", "0", "0", "9"});
+  ClickSet();
+  EXPECT_TRUE(network.SentLog().empty());
+  EXPECT_TRUE(Control<QLabel>("SetMessage").text().startsWith("Not sent: "));
+}
+
+TEST_F(MainWindowTest, DoubleClickingANodeRowChangesNothing) {
+  OpenWindow();
+  Hear(Reply(TwoPortMac, KytMessageType::TwoPortStatus, "Stage left"), TwoPortIp);
+  TCustomKytBox* node = window->Boxes().FindByMac(TwoPortMac);
+  ASSERT_NE(node, nullptr);
+  const std::vector<TVornObject*> rowsBefore = Rows();
+  const QPoint onNodeRow(Tree().viewport()->width() / 4, *Tree().RowTop(Browser().FindNode(node)) + 2);
+  network.ClearSentLog();
+
+  QTest::mouseClick(Tree().viewport(), Qt::LeftButton, {}, onNodeRow);
+  QTest::mouseDClick(Tree().viewport(), Qt::LeftButton, {}, onNodeRow);
+  QCoreApplication::processEvents();
+
+  EXPECT_EQ(Browser().FocusedObject(), node);
+  EXPECT_EQ(Rows(), rowsBefore);
+  EXPECT_EQ(node->GetName(), "Stage left");
+  EXPECT_TRUE(network.SentLog().empty());
+}
+
+TEST_F(MainWindowTest, TheSetRowStaysBelowTheBrowserAndInsideTheWindowAtAnySize) {
+  OpenWindow();
+  for (const QSize size : {window->size(), QSize(900, 600), QSize(300, 260)}) {
+    window->resize(size);
+    QCoreApplication::processEvents();
+    const QRect browser = Browser().geometry();
+    for (const char* name : {"Label1", "MacAddress", "Label2", "Ip1", "IP4", "Button", "SetMessage"}) {
+      const QRect control = Control<QWidget>(name).geometry();
+      EXPECT_GT(control.top(), browser.bottom()) << name << " at " << size.width() << "x" << size.height();
+      EXPECT_TRUE(window->rect().contains(control)) << name << " at " << size.width() << "x" << size.height();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kyt::test

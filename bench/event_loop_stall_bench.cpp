@@ -2,17 +2,26 @@
 // reply once a second over loopback: the worst stall, i.e. the longest gap between the ticks of a
 // 1 ms timer, first while the nodes are discovered (5,000 rows inserted) and then in steady state.
 // Reference, measured in the same run: the same window on the same network with no nodes.
+// Beside the stalls it counts the replies the kernel dropped because the program's receive buffer
+// was full, and the nodes still alive at the end: a short stall means little if replies are lost.
 //
 // It opens real sockets, so it runs only inside a private network namespace with loopback alone
 // (`make bench` runs it through tools/netns-run); elsewhere it refuses.
 #include <benchmark/benchmark.h>
 
+#include <sys/prctl.h>
+
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QNetworkInterface>
 #include <QProcess>
 #include <QTimer>
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,6 +43,26 @@ bool OnlyLoopbackHere() {
   for (const QNetworkInterface& interface : QNetworkInterface::allInterfaces())
     if (!(interface.flags() & QNetworkInterface::IsLoopBack)) return false;
   return true;
+}
+
+// Datagrams the kernel dropped on this process's UDP sockets so far (the last column of
+// /proc/net/udp, for the sockets among this process's open files).
+std::uint64_t UdpDropsOfThisProcess() {
+  std::set<QByteArray> inodes;
+  const QDir fds("/proc/self/fd");
+  for (const QString& fd : fds.entryList(QDir::NoDotAndDotDot | QDir::System | QDir::Files)) {
+    const QString target = QFile::symLinkTarget(fds.filePath(fd));
+    if (target.contains("socket:[")) inodes.insert(target.section('[', 1).section(']', 0, 0).toLatin1());
+  }
+  QFile table("/proc/net/udp");
+  if (!table.open(QIODevice::ReadOnly)) return 0;
+  std::uint64_t drops = 0;
+  for (const QByteArray& line : table.readAll().split('\n')) {
+    const QList<QByteArray> fields = line.simplified().split(' ');
+    constexpr int InodeField = 9;
+    if (fields.size() > InodeField + 3 && inodes.count(fields[InodeField])) drops += fields.last().toULongLong();
+  }
+  return drops;
 }
 
 // The gaps between the ticks of a 1 ms timer while it runs.
@@ -91,6 +120,7 @@ void ReportGaps(benchmark::State& state, const std::string& prefix, const std::v
 struct Figures {
   double Worst = 0;
   double P99 = 0;
+  std::uint64_t Drops = 0;  // replies dropped by the kernel meanwhile
   bool Measured = false;
 };
 Figures reference;
@@ -98,17 +128,20 @@ Figures discovery;
 Figures steady;
 int aliveAtEnd = 0;
 
-Figures Summary(const std::vector<double>& gaps) { return {Quantile(gaps, 1.0), Quantile(gaps, 0.99), true}; }
+Figures Summary(const std::vector<double>& gaps, std::uint64_t drops) {
+  return {Quantile(gaps, 1.0), Quantile(gaps, 0.99), drops, true};
+}
 
 void BM_EventLoopWithoutNodes(benchmark::State& state) {
   platform::QtUdpSocketFactory sockets;
   WindowRig rig(sockets);
   StallMeter meter;
   for (auto _ : state) {
+    const std::uint64_t dropsBefore = UdpDropsOfThisProcess();
     meter.Start();
     RunEventLoopFor(SteadyWindow);
     const std::vector<double> gaps = meter.Stop();
-    reference = Summary(gaps);
+    reference = Summary(gaps, UdpDropsOfThisProcess() - dropsBefore);
     ReportGaps(state, "", gaps);
     state.SetIterationTime(std::chrono::duration<double>(SteadyWindow).count());
   }
@@ -121,6 +154,8 @@ void BM_EventLoopWith5000Nodes(benchmark::State& state) {
   QProcess simulator;
   simulator.setProgram(QCoreApplication::applicationDirPath() + "/kytsim");
   simulator.setArguments({"--kyt2", QString::number(NodeCount / 2), "--kyt8", QString::number(NodeCount / 2)});
+  // The load must not outlive the benchmark, also when the benchmark is killed.
+  simulator.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
   StallMeter meter;
   for (auto _ : state) {
     simulator.start();
@@ -135,6 +170,7 @@ void BM_EventLoopWith5000Nodes(benchmark::State& state) {
       state.SkipWithError("kytsim did not start");
       break;
     }
+    const std::uint64_t dropsAtStart = UdpDropsOfThisProcess();
     meter.Start();
     const bool discovered = RunUntil([&] { return boxes.SubCount() >= NodeCount; }, LongestDiscovery);
     const std::vector<double> discoveryGaps = meter.Stop();
@@ -142,14 +178,16 @@ void BM_EventLoopWith5000Nodes(benchmark::State& state) {
       state.SkipWithError("not every node appeared");
       break;
     }
-    discovery = Summary(discoveryGaps);
+    const std::uint64_t dropsAfterDiscovery = UdpDropsOfThisProcess();
+    discovery = Summary(discoveryGaps, dropsAfterDiscovery - dropsAtStart);
     ReportGaps(state, "discovery_", discoveryGaps);
 
     meter.Start();
     RunEventLoopFor(SteadyWindow);
     const std::vector<double> steadyGaps = meter.Stop();
-    steady = Summary(steadyGaps);
+    steady = Summary(steadyGaps, UdpDropsOfThisProcess() - dropsAfterDiscovery);
     ReportGaps(state, "", steadyGaps);
+    state.counters["dropped_replies"] = static_cast<double>(steady.Drops);
     aliveAtEnd = AliveNodes(boxes);
     state.counters["alive_nodes"] = aliveAtEnd;
     state.SetIterationTime(std::chrono::duration<double>(SteadyWindow).count());
@@ -179,17 +217,26 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
 
-  std::printf("\nEvent loop, gaps between the ticks of a %lld ms timer:\n", static_cast<long long>(TickInterval.count()));
-  if (reference.Measured)
-    std::printf("  no nodes (reference):              worst %7.1f ms, 99%% %5.1f ms\n", reference.Worst, reference.P99);
-  if (discovery.Measured)
-    std::printf("  %d nodes appearing (discovery):  worst %7.1f ms, 99%% %5.1f ms\n", NodeCount, discovery.Worst,
-                discovery.P99);
+  std::printf("\nEvent loop, gaps between the ticks of a %lld ms timer, and replies the kernel dropped:\n",
+              static_cast<long long>(TickInterval.count()));
+  const long long seconds = static_cast<long long>(SteadyWindow.count() / 1000);
+  auto line = [](const std::string& label, const Figures& figures) {
+    std::printf("  %-44s worst %6.1f ms, 99%% %5.1f ms", label.c_str(), figures.Worst, figures.P99);
+  };
+  if (reference.Measured) {
+    line("no nodes (reference, " + std::to_string(seconds) + " s):", reference);
+    std::printf("\n");
+  }
+  if (discovery.Measured) {
+    line(std::to_string(NodeCount) + " nodes appearing (discovery):", discovery);
+    std::printf("; %llu replies dropped\n", static_cast<unsigned long long>(discovery.Drops));
+  }
   if (steady.Measured) {
-    std::printf("  %d nodes replying once a second: worst %7.1f ms, 99%% %5.1f ms; %d of %d nodes alive at the end\n",
-                NodeCount, steady.Worst, steady.P99, aliveAtEnd, NodeCount);
+    line(std::to_string(NodeCount) + " nodes replying once a second (" + std::to_string(seconds) + " s):", steady);
+    std::printf("; %llu of about %lld replies dropped; %d of %d nodes alive at the end\n",
+                static_cast<unsigned long long>(steady.Drops), NodeCount * seconds, aliveAtEnd, NodeCount);
     if (reference.Measured && reference.Worst > 0)
-      std::printf("  ratio of the worst stalls, 5,000 nodes against none: %.1f\n", steady.Worst / reference.Worst);
+      std::printf("  ratio of the worst stalls, %d nodes against none: %.1f\n", NodeCount, steady.Worst / reference.Worst);
   }
   return 0;
 }

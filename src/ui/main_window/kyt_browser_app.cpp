@@ -150,7 +150,7 @@ void TBasicVornAppForm5::ShowSetMessage(const QString& text, bool refused) {
 }
 
 bool TBasicVornAppForm5::eventFilter(QObject* watched, QEvent* event) {
-  if (vornBrowser_ && watched == vornBrowser_->Tree()->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+  if (event->type() == QEvent::MouseButtonDblClick && vornBrowser_ && watched == vornBrowser_->Tree()->viewport()) {
     VornBrowserSTreeView1DblClick(static_cast<QMouseEvent*>(event)->position().toPoint());
   }
   return TBasicVornAppForm::eventFilter(watched, event);

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../kyt/hex_diff.h"
+#include "../../kyt/hex_diff.h"
 #include "connections/register_connections.h"
 #include "kyt/kyt_box.h"
 #include "kyt/kyt_boxes.h"

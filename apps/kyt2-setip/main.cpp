@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "connections/register_connections.h"
+#include "kyt/definitions_file.h"
 #include "kyt/register_kyt.h"
 #include "kyt_version.h"
 #include "platform/ipv4_address.h"
@@ -51,7 +52,13 @@ int main(int argc, char** argv) {
   platform::QtTimerFactory timers;
   platform::QtUdpSocketFactory sockets;
   platform::SteadyClock clock;
-  TBasicVornAppForm5 window(imagedata, TAppPlatform{dispatcher, timers, sockets, clock, interface});
+  std::optional<std::filesystem::path> definitions;
+  try {
+    definitions = DefinitionsFilePath();
+  } catch (const std::exception& error) {
+    std::cerr << "kyt2-setip: no settings folder, predefined nodes are not loaded: " << error.what() << "\n";
+  }
+  TBasicVornAppForm5 window(imagedata, TAppPlatform{dispatcher, timers, sockets, clock, interface, definitions});
   window.show();
   return QApplication::exec();
 }

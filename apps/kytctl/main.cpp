@@ -12,6 +12,7 @@
 #include "connections/register_connections.h"
 #include "ctl_commands.h"
 #include "ctl_options.h"
+#include "kyt/definitions_file.h"
 #include "kyt/kyt_boxes.h"
 #include "kyt/register_kyt.h"
 #include "platform/qt/qt_timer.h"
@@ -44,6 +45,9 @@ int main(int argc, char** argv) {
                 << ")\n";
       return ctl::ExitBadInput;
     }
+    // Nodes entered by address in the window are polled and addressed here too.
+    if (const std::string error = LoadDefinitionsFile(*boxes); !error.empty())
+      std::cerr << "kytctl: predefined nodes not loaded: " << error << "\n";
   }
 
   ctl::Session session{

@@ -76,7 +76,7 @@ std::string TCustomKytBox::GetCaption() {
 
 int TCustomKytBox::GetParamDefs(TLParamDef& list, const TParamsOpt&) {
   int counter = 0;
-  AddParamDef(list, 0, FK_Text, 0, "Name", 200);
+  AddParamDef(list, 0, FK_Text, 0, "Name", KytNameColumnWidth);
   AddParamDefNext(list, counter, FK_Special, KytField_Mac, "Mac", 120);
   AddParamDefNext(list, counter, FK_Special, KytField_Ip, "Ip", 100);
   return counter + 1;
@@ -381,7 +381,7 @@ void TKytBox::ForwardDmx(KytPoolSender& pool) {
 
 int TKytBox::GetParamDefs(TLParamDef& list, const TParamsOpt&) {
   int counter = 0;
-  AddParamDef(list, 0, FK_Text, 0, "Name", 200, PO_NodeColumn);
+  AddParamDef(list, 0, FK_Text, 0, "Name", KytNameColumnWidth, PO_NodeColumn);
   AddParamDefNext(list, counter, FK_Special, KytField_Mac, "Mac", 120);
   AddParamDefNext(list, counter, FK_Special, KytField_Ip, "Ip", 100, PO_NodeLive);
   AddParamDefNext(list, counter, FK_Special, KytField_Firmware, "Firmware", 60);

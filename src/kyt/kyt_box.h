@@ -36,6 +36,7 @@ inline constexpr int KytPortField_Protocol = 20;
 inline constexpr int KytPortField_OffsetMode = 10;
 
 inline constexpr std::uint32_t KytFirmwareReportsInProtocol = 0x01000500;
+inline constexpr int KytNameColumnWidth = 200;
 
 // The identity of a node; alone it stands for a node that reports itself uninitialised.
 class TCustomKytBox : public TDmxAdapter {

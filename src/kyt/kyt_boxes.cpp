@@ -271,6 +271,11 @@ void TKytBoxes::BeforeRemoveSub(TVornObject* object) {
 
 // ---- the collection's answers ----
 
+int TKytBoxes::GetParamDefs(TLParamDef& list, const TParamsOpt&) {
+  AddParamDef(list, 0, FK_Text, 0, "Name", KytNameColumnWidth);
+  return 1;
+}
+
 std::int32_t TKytBoxes::CanDo(std::int32_t operation, TVornObject* object, std::int32_t a, std::int32_t depth) {
   if (operation == cdDeleteSub || operation == cdNoEditExplore) return 1;
   return TDmxAdapter::CanDo(operation, object, a, depth);

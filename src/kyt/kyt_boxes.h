@@ -84,6 +84,8 @@ class TKytBoxes : public TDmxAdapter {
   void NodeAddressChanged(TCustomKytBox& node, platform::Ipv4Address oldIp);
 
   std::int32_t GetStateIndex() override { return -1; }
+  // One "Name" column as wide as the nodes' own, so the header does not jump between the rows.
+  int GetParamDefs(TLParamDef& list, const TParamsOpt& options) override;
   std::int32_t CanDo(std::int32_t operation, TVornObject* object = nullptr, std::int32_t a = 0,
                      std::int32_t depth = 0) override;
   bool UniverseRange(std::int32_t direction, std::int32_t value, std::int32_t& lowest, std::int32_t& highest,

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "browser_test_support.h"
+#include "kyt/kyt_box.h"
 #include "model/class_registry.h"
 #include "ui/browser/cell_text.h"
 #include "ui/browser/column_cache.h"
@@ -193,18 +194,9 @@ TEST(CellText, DefinitionsDecideWhatACellSays) {
   EXPECT_EQ(CellText(&unnamed, &name, 1, {}), "");
 }
 
-class KytLikeNode : public TTestItem {
- public:
-  std::uint8_t SavePending = 0;
-  std::int64_t GetFieldInt(TSFieldKind kind, std::int32_t fieldId, std::int32_t a, std::int32_t b) override {
-    if (kind == FK_Bool && fieldId == 3) return SavePending;
-    return TTestItem::GetFieldInt(kind, fieldId, a, b);
-  }
-};
-
 TEST(CellText, ANodeWithChangesToSaveIsRedWithABoldStatus) {
-  RegisterType<KytLikeNode>(603, "KYT node for tests");
-  KytLikeNode node;
+  Owned<TKytBox> owned = MakeOwned<TKytBox>(KytModel::Kyt2_10, "00:00:01");
+  TKytBox& node = *owned;
   TLParamDef list;
   AddParamDef(list, 0, FK_Text, 0, "Name", 100, PO_Bold, 0, 0, nullptr, &node);
   AddParamDef(list, 1, FK_Special, 3, "Status", 100, 0, 0, 0, nullptr, &node);
@@ -214,7 +206,11 @@ TEST(CellText, ANodeWithChangesToSaveIsRedWithABoldStatus) {
   EXPECT_FALSE(CellStyle(name).SavePending);
   EXPECT_FALSE(CellStyle(status).Bold);
 
-  node.SavePending = 1;
+  KytStatusReply reply;
+  reply.Ports.resize(2);
+  reply.SavePending = 1;
+  node.ApplyStatusReply(reply);
+  ASSERT_TRUE(node.SavePending());
   EXPECT_TRUE(CellStyle(name).SavePending);
   EXPECT_TRUE(CellStyle(status).Bold);
   EXPECT_TRUE(CellStyle(status).SavePending);

@@ -9,6 +9,11 @@ namespace {
 
 QHostAddress ToQt(Ipv4Address address) { return QHostAddress(address.ToUint32()); }
 
+// Thousands of nodes answer within the same second, in bursts: ask for a receive buffer far above
+// the system default so bursts wait in the kernel instead of being dropped (the kernel caps the
+// request at its configured maximum).
+constexpr int kReceiveBufferBytes = 4 * 1024 * 1024;
+
 std::optional<QNetworkInterface> InterfaceWithAddress(Ipv4Address address) {
   for (const QNetworkInterface& candidate : QNetworkInterface::allInterfaces()) {
     for (const QNetworkAddressEntry& entry : candidate.addressEntries()) {
@@ -33,6 +38,7 @@ bool QtUdpSocket::Bind(Ipv4Address address, std::uint16_t port) {
   if (!socket_.bind(ToQt(address), port, QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint)) {
     return Fail(socket_.errorString().toStdString());
   }
+  socket_.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, kReceiveBufferBytes);
   ApplyMulticastOptions();
   return true;
 }

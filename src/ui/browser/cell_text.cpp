@@ -1,14 +1,11 @@
 #include "ui/browser/cell_text.h"
 
+#include "kyt/kyt_box.h"
 #include "model/vorn_object.h"
 #include "ui/browser/column_set.h"
 
 namespace kyt {
 namespace {
-constexpr std::int32_t KytBoxTypeId = 603;
-constexpr std::int32_t KytSavePendingField = 3;  // FK_Bool 3: save pending
-constexpr std::int32_t KytStatusField = 3;       // FK_Special 3: status text
-
 bool CountsFromOne(TSFieldKind kind) {
   return kind == FK_Byte || kind == FK_Word || kind == FK_Integer || kind == FK_LongWord;
 }
@@ -41,10 +38,10 @@ TCellStyle CellStyle(const TColumnDef& def) {
   style.Bold = (def.Descriptor.Options & PO_Bold) != 0;
   TVornObject* fieldObject = def.FieldObject();
   try {
-    if (fieldObject && fieldObject->TypeId() == KytBoxTypeId &&
-        fieldObject->GetFieldInt(FK_Bool, KytSavePendingField) != 0) {
+    // A node holding settings it has not stored shows red, its status bold.
+    if (const auto* node = dynamic_cast<const TKytBox*>(fieldObject); node && node->SavePending()) {
       style.SavePending = true;
-      if (def.Descriptor.Kind == FK_Special && def.Descriptor.FieldId == KytStatusField) style.Bold = true;
+      if (def.Descriptor.Kind == FK_Special && def.Descriptor.FieldId == KytField_Status) style.Bold = true;
     }
   } catch (...) {
     style.SavePending = false;

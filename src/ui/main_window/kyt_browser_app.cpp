@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "kyt/definitions_file.h"
 #include "kyt/kyt_boxes.h"
 #include "kyt/mac_address.h"
 #include "ui/browser/vorn_browser.h"
@@ -76,7 +77,13 @@ void TBasicVornAppForm5::FormCreate(const TAppPlatform& platform) {
   boxes_ = MakeOwned<TKytBoxes>(false);
   boxes_->SetClock(&platform.Clock);
   boxes_->Start(TKytNetwork{&platform.Sockets, &platform.Timers, platform.Interface});
+  if (platform.Definitions) {
+    if (const std::string error = LoadDefinitionsFile(*boxes_, *platform.Definitions); !error.empty())
+      ShowSetMessage(QString::fromStdString("Predefined nodes not loaded: " + error), true);
+  }
   vornBrowser_->SetRootObject(boxes_.get());
+  // Focusing the collection's row at once gives the header its columns.
+  vornBrowser_->ShowObject(boxes_.get());
 }
 
 // The labels stand above their fields; the row keeps its shape at the window's bottom left.

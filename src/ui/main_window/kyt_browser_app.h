@@ -2,6 +2,7 @@
 // The utility's main window: every KYT node on the network, live, in one browser rooted at the
 // node collection, and the Set row that gives the node with a typed MAC address a new IP address.
 #include <array>
+#include <filesystem>
 #include <optional>
 
 #include "model/sobject.h"
@@ -30,6 +31,8 @@ struct TAppPlatform {
   platform::UdpSocketFactory& Sockets;
   const platform::Clock& Clock;
   std::optional<platform::Ipv4Address> Interface;  // multicast interface; none: the system's choice
+  // The user's definitions file of predefined nodes; none: start without predefined nodes.
+  std::optional<std::filesystem::path> Definitions;
 };
 
 class TBasicVornAppForm5 final : public TBasicVornAppForm {

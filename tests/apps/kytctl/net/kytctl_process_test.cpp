@@ -121,6 +121,10 @@ class KytctlProcessTest : public platform::QtAppTest {
   Outcome RunKytctl(const QStringList& args) {
     QProcess kytctl;
     DieWithThisProcess(kytctl);
+    // A settings folder of the test's own, so no definitions file of the user's adds nodes.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_CONFIG_HOME", logDir_.filePath("config"));
+    kytctl.setProcessEnvironment(environment);
     kytctl.start(KYTCTL_PATH, args);
     Outcome outcome;
     if (!kytctl.waitForFinished(kKytctlLimitMs)) {

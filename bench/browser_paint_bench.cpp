@@ -6,12 +6,10 @@
 #include <QApplication>
 #include <QImage>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 
-#include <unistd.h>
-
+#include "bench_runner.h"
 #include "model/real_time.h"
 #include "model/vorn_object.h"
 #include "notify/notification_center.h"
@@ -100,36 +98,20 @@ void BM_PaintView(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintView)->Arg(FewRows)->Arg(ManyRows)->Unit(benchmark::kMicrosecond);
 
-// The console output, plus the CPU time of each run for the closing ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-        timeByName[run.benchmark_name()] = run.GetAdjustedCPUTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> timeByName;  // microseconds
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  kyt::bench::RatioReporter reporter;
+  if (!kyt::bench::RunBenchmarks(argc, argv, &reporter)) return 1;
 
-  const auto few = reporter.timeByName.find("BM_PaintView/" + std::to_string(FewRows));
-  const auto many = reporter.timeByName.find("BM_PaintView/" + std::to_string(ManyRows));
-  if (few != reporter.timeByName.end() && many != reporter.timeByName.end() && few->second > 0) {
+  // Both times are in microseconds per paint.
+  const auto runName = [](int rows) { return "BM_PaintView/" + std::to_string(rows); };
+  if (const auto times = reporter.Compare(runName(ManyRows), runName(FewRows))) {
     std::printf("\nOne paint of the view, CPU time: %d rows %.0f us, %d rows %.0f us; ratio %.2f (1 = cost follows the "
                 "rows on screen)\n",
-                FewRows, few->second, ManyRows, many->second, many->second / few->second);
+                FewRows, times->Reference, ManyRows, times->Measured, times->Ratio());
   }
   return 0;
 }

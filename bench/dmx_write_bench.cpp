@@ -7,12 +7,9 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
-#include <map>
-#include <string>
 #include <vector>
 
-#include <unistd.h>
-
+#include "bench_runner.h"
 #include "connections/connection.h"
 #include "connections/register_connections.h"
 #include "dmx/dmx_area.h"
@@ -111,39 +108,21 @@ BENCHMARK(BM_MemcpySpan);
 void BM_MemcpyUniverse(benchmark::State& state) { MemcpyOf(state, UniverseSlots); }
 BENCHMARK(BM_MemcpyUniverse);
 
-// The console output, plus the CPU time per iteration of each benchmark for the closing ratios (CPU
-// time, since other work shares the machine).
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-        nsByName[run.run_name.function_name] = run.GetAdjustedCPUTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  // Nanoseconds per iteration of each benchmark, by name.
-  std::map<std::string, double> nsByName;
-};
-
-void PrintRatio(const RatioReporter& reporter, const char* what, const char* name, const char* copyName,
+// One closing line: the write against the memcpy of the same bytes, in nanoseconds per iteration.
+void PrintRatio(const bench::RatioReporter& reporter, const char* what, const char* name, const char* copyName,
                 std::size_t slots) {
-  const auto write = reporter.nsByName.find(name);
-  const auto copy = reporter.nsByName.find(copyName);
-  if (write == reporter.nsByName.end() || copy == reporter.nsByName.end() || copy->second <= 0) return;
+  const auto times = reporter.Compare(name, copyName);
+  if (!times) return;
   std::printf("%s (%zu slots), CPU time: %.3f ns per slot, memcpy of the same bytes %.3f ns per slot; ratio %.1f\n",
-              what, slots, write->second / static_cast<double>(slots), copy->second / static_cast<double>(slots),
-              write->second / copy->second);
+              what, slots, times->Measured / static_cast<double>(slots), times->Reference / static_cast<double>(slots),
+              times->Ratio());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  kyt::bench::RatioReporter reporter;
+  if (!kyt::bench::RunBenchmarks(argc, argv, &reporter)) return 1;
   std::printf("\n");
   PrintRatio(reporter, "WriteSpan across 64 blocks", SpanName, SpanCopyName, SpanSlots);
   PrintRatio(reporter, "WriteRange of a whole universe", RangeName, RangeCopyName, UniverseSlots);

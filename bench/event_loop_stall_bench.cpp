@@ -28,6 +28,7 @@
 #include "kyt/kyt_box.h"
 #include "kyt/kyt_boxes.h"
 #include "platform/qt/qt_udp_socket.h"
+#include "bench_runner.h"
 #include "window_rig.h"
 
 namespace kyt::bench {
@@ -204,18 +205,14 @@ BENCHMARK(BM_EventLoopWith5000Nodes)->UseManualTime()->Iterations(1)->Unit(bench
 
 int main(int argc, char** argv) {
   using namespace kyt::bench;
-  PrepareApplication();
-  QApplication application(argc, argv);
+  const std::unique_ptr<QApplication> application = StartApplication(argc, argv);
   if (!OnlyLoopbackHere()) {
     std::fprintf(stderr,
                  "bench_event_loop_stall: this network has more than loopback; run it inside a private network "
                  "namespace (tools/netns-run, or make bench)\n");
     return 125;
   }
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  if (!RunBenchmarks(argc, argv)) return 1;
 
   std::printf("\nEvent loop, gaps between the ticks of a %lld ms timer, and replies the kernel dropped:\n",
               static_cast<long long>(TickInterval.count()));

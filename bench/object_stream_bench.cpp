@@ -4,12 +4,10 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
+#include "bench_runner.h"
 #include "model/object_stream.h"
 #include "model/register_model.h"
 #include "model/vorn_object.h"
@@ -77,36 +75,18 @@ void BM_MemcpyStreamBytes(benchmark::State& state) {
 }
 BENCHMARK(BM_MemcpyStreamBytes)->Unit(benchmark::kMicrosecond);
 
-// The console output, plus the CPU time per iteration of each benchmark for the closing ratio (CPU time,
-// like the per-object counters, since other work shares the machine).
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-        timeByName[run.run_name.function_name] = run.GetAdjustedCPUTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> timeByName;  // in each benchmark's unit, microseconds here
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  kyt::bench::RatioReporter reporter;
+  if (!kyt::bench::RunBenchmarks(argc, argv, &reporter)) return 1;
 
-  const auto roundTrip = reporter.timeByName.find(RoundTripName);
-  const auto copy = reporter.timeByName.find(CopyName);
-  if (roundTrip != reporter.timeByName.end() && copy != reporter.timeByName.end() && copy->second > 0) {
+  // Both times are in microseconds per iteration.
+  if (const auto times = reporter.Compare(RoundTripName, CopyName)) {
     std::printf("\n%d objects, CPU time: stream write + read %.1f ns per object, memcpy of the same bytes %.2f ns "
                 "per object; ratio %.0f\n",
-                ObjectCount, roundTrip->second * 1000.0 / ObjectCount, copy->second * 1000.0 / ObjectCount,
-                roundTrip->second / copy->second);
+                ObjectCount, times->Measured * 1000.0 / ObjectCount, times->Reference * 1000.0 / ObjectCount,
+                times->Ratio());
   }
   return 0;
 }

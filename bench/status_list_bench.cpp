@@ -7,11 +7,10 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <map>
 #include <random>
-#include <string>
 #include <vector>
 
+#include "bench_runner.h"
 #include "model/real_time.h"
 #include "model/status_sink.h"
 #include "notify/status_list.h"
@@ -138,48 +137,26 @@ BENCHMARK(BM_ChangesThroughStatusList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChangesWithoutStatusList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Flush)->Unit(benchmark::kMillisecond);
 
-// Prints the usual table, then the figures side by side with the ratio against the reference. CPU
-// times, because the machines these run on are shared.
-class SummaryReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) results_[run.benchmark_name()] = run;
-  }
-
-  void PrintSummary() const {
-    const Run* through = Find("BM_ChangesThroughStatusList");
-    const Run* plain = Find("BM_ChangesWithoutStatusList");
-    const Run* flush = Find("BM_Flush");
-    if (!through || !plain || !flush) return;
-    const double throughMs = through->GetAdjustedCPUTime();
-    const double plainMs = plain->GetAdjustedCPUTime();
-    std::printf("\n%d bit changes through the status list: %.3f ms (%.1f ns per change)\n", ChangeCount, throughMs,
-                throughMs * 1e6 / ChangeCount);
-    std::printf("reference, the same changes without a status list: %.3f ms; ratio %.1f\n", plainMs,
-                throughMs / plainMs);
-    std::printf("flush: %.3f ms for %.0f pairs; deliveries %.0f, pairs with pending bits %.0f, changes %d\n",
-                flush->GetAdjustedCPUTime(), flush->counters.at("pairs").value,
-                flush->counters.at("deliveries").value, flush->counters.at("pending_pairs").value, ChangeCount);
-  }
-
- private:
-  const Run* Find(const std::string& name) const {
-    const auto found = results_.find(name);
-    return found == results_.end() ? nullptr : &found->second;
-  }
-  std::map<std::string, Run> results_;
-};
+// The figures side by side, with the ratio against the reference; times in milliseconds.
+void PrintSummary(const bench::RatioReporter& reporter) {
+  const auto changes = reporter.Compare("BM_ChangesThroughStatusList", "BM_ChangesWithoutStatusList");
+  const benchmark::BenchmarkReporter::Run* flush = reporter.Find("BM_Flush");
+  if (!changes || !flush) return;
+  std::printf("\n%d bit changes through the status list: %.3f ms (%.1f ns per change)\n", ChangeCount,
+              changes->Measured, changes->Measured * 1e6 / ChangeCount);
+  std::printf("reference, the same changes without a status list: %.3f ms; ratio %.1f\n", changes->Reference,
+              changes->Ratio());
+  std::printf("flush: %.3f ms for %.0f pairs; deliveries %.0f, pairs with pending bits %.0f, changes %d\n",
+              flush->GetAdjustedCPUTime(), flush->counters.at("pairs").value, flush->counters.at("deliveries").value,
+              flush->counters.at("pending_pairs").value, ChangeCount);
+}
 
 }  // namespace
 }  // namespace kyt
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  kyt::SummaryReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintSummary();
-  benchmark::Shutdown();
+  kyt::bench::RatioReporter reporter;
+  if (!kyt::bench::RunBenchmarks(argc, argv, &reporter)) return 1;
+  kyt::PrintSummary(reporter);
   return 0;
 }

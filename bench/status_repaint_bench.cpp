@@ -22,6 +22,7 @@
 #include "kyt/kyt_wire.h"
 #include "platform/fake/fake_network.h"
 #include "ui/browser/vorn_browser.h"
+#include "bench_runner.h"
 #include "window_rig.h"
 
 namespace kyt::bench {
@@ -133,12 +134,8 @@ BENCHMARK(BM_BareBatchTimerToRepaint)->UseManualTime()->Iterations(Samples)->Uni
 
 int main(int argc, char** argv) {
   using namespace kyt::bench;
-  PrepareApplication();
-  QApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  const std::unique_ptr<QApplication> application = StartApplication(argc, argv);
+  if (!RunBenchmarks(argc, argv)) return 1;
 
   if (replyDelays.empty() || referenceDelays.empty()) return 0;
   const double replyMedian = Quantile(replyDelays, 0.5);

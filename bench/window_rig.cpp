@@ -1,5 +1,6 @@
 #include "window_rig.h"
 
+#include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
@@ -10,10 +11,11 @@
 
 namespace kyt::bench {
 
-void PrepareApplication() {
+std::unique_ptr<QApplication> StartApplication(int& argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   RegisterConnectionTypes();
   RegisterKytTypes();
+  return std::make_unique<QApplication>(argc, argv);
 }
 
 WindowRig::WindowRig(platform::UdpSocketFactory& sockets)

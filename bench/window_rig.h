@@ -11,6 +11,8 @@
 #include "ui/images/image_data.h"
 #include "ui/main_window/kyt_browser_app.h"
 
+class QApplication;
+
 namespace kyt::bench {
 
 using Clock = std::chrono::steady_clock;
@@ -19,8 +21,9 @@ inline double MsBetween(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
-// Call first in main: the offscreen platform unless told otherwise, and the classes registered.
-void PrepareApplication();
+// The application for a window benchmark, started in main: on the offscreen platform unless told
+// otherwise, with the classes registered.
+std::unique_ptr<QApplication> StartApplication(int& argc, char** argv);
 
 class WindowRig {
  public:

@@ -12,19 +12,9 @@ class ConnectionStreamTest : public ConnectionTest {
   // Writes the connection and reads it back; with freeOriginal the original is gone before, so that
   // its blocks' names are not met twice when sources are bound.
   Owned<TTestConnection> ReadBack(Owned<TTestConnection>& original, bool withIds = false, bool freeOriginal = false) {
-    TSWriter writer;
-    writer.SetWithIds(withIds);
-    writer.Put(original.get());
-    bytes = writer.TakeBytes();
+    bytes = Written(original.get(), withIds);
     if (freeOriginal) original.reset();
-    TSReader reader(bytes);
-    reader.SetWithIds(withIds);
-    Owned<TSobject> object = reader.Get();
-    EXPECT_EQ(reader.Remaining(), 0u);
-    auto* connection = dynamic_cast<TTestConnection*>(object.get());
-    EXPECT_NE(connection, nullptr);
-    object.release();
-    return Owned<TTestConnection>(connection);
+    return ReadAs<TTestConnection>(bytes, withIds);
   }
 
   std::vector<std::uint8_t> bytes;

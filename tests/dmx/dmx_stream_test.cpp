@@ -6,17 +6,6 @@
 namespace kyt::test {
 namespace {
 
-template <class T>
-Owned<T> ReadAs(const std::vector<std::uint8_t>& bytes) {
-  TSReader reader(bytes);
-  Owned<TSobject> object = reader.Get();
-  EXPECT_EQ(reader.Remaining(), 0u);
-  auto* typed = dynamic_cast<T*>(object.get());
-  EXPECT_NE(typed, nullptr);
-  object.release();
-  return Owned<T>(typed);
-}
-
 using DmxStreamTest = ConnectionTest;
 
 TEST_F(DmxStreamTest, AnAreaComesBackWithItsBlocksAndTheirSources) {

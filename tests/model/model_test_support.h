@@ -181,10 +181,24 @@ inline std::vector<std::uint8_t> Bytes(std::initializer_list<int> values) {
   return bytes;
 }
 
-inline std::vector<std::uint8_t> Written(TSobject* object) {
+inline std::vector<std::uint8_t> Written(TSobject* object, bool withIds = false) {
   TSWriter writer;
+  writer.SetWithIds(withIds);
   writer.Put(object);
   return writer.TakeBytes();
+}
+
+// Reads the one object a stream holds, expecting a T that takes up every byte; null when it is no T.
+template <class T>
+Owned<T> ReadAs(const std::vector<std::uint8_t>& bytes, bool withIds = false) {
+  TSReader reader(bytes);
+  reader.SetWithIds(withIds);
+  Owned<TSobject> object = reader.Get();
+  EXPECT_EQ(reader.Remaining(), 0u);
+  auto* typed = dynamic_cast<T*>(object.get());
+  EXPECT_NE(typed, nullptr);
+  object.release();
+  return Owned<T>(typed);
 }
 
 }  // namespace kyt::test

@@ -21,7 +21,7 @@ std::optional<int> WholeNumber(std::string_view text) {
 
 }  // namespace
 
-TSetIpCheck CheckSetIpFields(const TSetIpFields& fields) {
+TSetIpCheckOutcome CheckSetIpFields(const TSetIpFields& fields) {
   std::array<std::string_view, 8> texts;
   std::array<std::uint8_t, 8> octets{};
   for (int i = 0; i < 8; ++i) {

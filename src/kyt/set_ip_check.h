@@ -40,11 +40,11 @@ struct TSetIpResult {
 // Which field failed, in the order the checks run, or the accepted address and mask. The first IP
 // octet must be 1..223, every other octet 0..255 — including the first mask octet, so a mask that
 // cannot be sent as typed is refused rather than sent as 255.255.255.255.
-struct TSetIpCheck {
+struct TSetIpCheckOutcome {
   std::optional<TSetIpResult> Accepted;
   int FailedField = -1;  // 0..3 the IP octets, 4..7 the mask octets
 };
-TSetIpCheck CheckSetIpFields(const TSetIpFields& fields);
+TSetIpCheckOutcome CheckSetIpFields(const TSetIpFields& fields);
 
 // The fields for an address: its four octets as decimal texts.
 std::array<std::string, 4> OctetTexts(platform::Ipv4Address address);

@@ -17,7 +17,7 @@ void PrintTo(const FieldsCase& c, std::ostream* out) { *out << c.Label; }
 class SetIpCheckTest : public ::testing::TestWithParam<FieldsCase> {};
 
 TEST_P(SetIpCheckTest, FirstFailingFieldIsNamed) {
-  const TSetIpCheck check = CheckSetIpFields(GetParam().Fields);
+  const TSetIpCheckOutcome check = CheckSetIpFields(GetParam().Fields);
   EXPECT_EQ(check.FailedField, GetParam().FailedField);
   EXPECT_EQ(check.Accepted.has_value(), GetParam().FailedField < 0);
 }
@@ -41,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.Label); });
 
 TEST(SetIpCheck, AcceptedFieldsAreTrimmedAndJoined) {
-  const TSetIpCheck check = CheckSetIpFields({{" 10", "0 ", " 0 ", "7"}, {"255", " 255", "255", "0  "}});
+  const TSetIpCheckOutcome check = CheckSetIpFields({{" 10", "0 ", " 0 ", "7"}, {"255", " 255", "255", "0  "}});
   ASSERT_TRUE(check.Accepted);
   EXPECT_EQ(check.Accepted->IpText, "10.0.0.7");
   EXPECT_EQ(check.Accepted->MaskText, "255.255.255.0");

@@ -15,6 +15,7 @@
 #include "notify/listener_registry.h"
 #include "notify/status_list.h"
 #include "platform/timer.h"
+#include "ui/browser/edit_link.h"
 #include "ui/browser/header_model.h"
 #include "ui/browser/parameter_filter.h"
 #include "ui/browser/row_layout.h"
@@ -66,6 +67,7 @@ TVornBrowser::TVornBrowser(TListenerRegistry& listeners, TStatuslist& statusList
 
 TVornBrowser::~TVornBrowser() {
   destroying_ = true;
+  editLink_.reset();
   timer1_->Stop();
   statusList_.Unwatch(this);
   listeners_.UnregisterListener(this);
@@ -76,6 +78,7 @@ TVornBrowser::~TVornBrowser() {
 // ---- properties ----
 
 void TVornBrowser::SetRootObject(TVornObject* object) {
+  CancelEditNode();
   AddObject(nullptr, object, false);
   if (OnRootChanged) OnRootChanged(*this);
 }
@@ -132,8 +135,8 @@ void TVornBrowser::ApplyZoom() {
 }
 
 bool TVornBrowser::WheelTurned(QWheelEvent& event) {
-  // Shift+wheel zooms; there is no in-place editor yet that could take the wheel instead.
-  if (!(event.modifiers() & Qt::ShiftModifier)) return false;
+  // Shift+wheel zooms, except while a cell is being edited.
+  if (!(event.modifiers() & Qt::ShiftModifier) || IsEditing()) return false;
   const QPoint delta = event.angleDelta();
   const int turn = delta.y() != 0 ? delta.y() : delta.x();  // some platforms turn Shift+wheel sideways
   SetZoom(zoom_ + (turn > 0 ? ZoomWheelStep : -ZoomWheelStep));
@@ -275,6 +278,7 @@ TColumndefs* TVornBrowser::ColumnSetOf(TBrowserNode* node) {
 // ---- focus ----
 
 void TVornBrowser::FocusChanging(TBrowserNode* oldNode, TBrowserNode* newNode, int oldColumn, int newColumn) {
+  EndEditNode();  // the edit belongs to the cell that had the focus
   // Multi-selection stays within one sibling group and one column.
   const bool siblings = oldNode && newNode && oldNode->Parent == newNode->Parent && oldColumn == newColumn;
   if (!siblings) tree_->ClearSelection();
@@ -317,6 +321,9 @@ bool TVornBrowser::KeyPressed(QKeyEvent& event) {
     case Qt::Key_Right:
       if (!ctrl) return false;
       if (focused && !focused->Expanded) tree_->SetExpanded(focused, true);
+      return true;
+    case Qt::Key_F2:
+      EditFocusedCell();
       return true;
     case Qt::Key_F9:
       if (!ctrl) {

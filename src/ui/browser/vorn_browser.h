@@ -15,6 +15,7 @@
 #include "ui/browser/browser_tree.h"
 #include "ui/browser/column_cache.h"
 #include "ui/browser/visible_items.h"
+#include "ui/controls/field_hooks.h"
 
 class QMenu;
 
@@ -25,6 +26,7 @@ class Timer;
 class TimerFactory;
 }  // namespace platform
 
+class TCustomVornEditLink;
 class TImageList;
 class TListenerRegistry;
 class TParameterFilter;
@@ -65,6 +67,11 @@ class TVornBrowser final : public QFrame, public TListener, private TBrowserTree
   TNotifyEvent OnVisibleChanged;     // after each rebuild of the cells on screen
   TNotifyEvent OnRootChanged;
   TNotifyEvent OnFilterChanged;
+  TsaSetField OnSetField;            // handed to the inline editors in place of their own write
+  TsaIncField OnIncField;            // handed to the inline text editors in place of IncrementField
+  // Reports an error of the browser's own making (an in-place edit that cannot open); without a
+  // handler the message goes to the log.
+  std::function<void(const std::string& message)> OnError;
 
   static constexpr int RepaintDelayMs = 50;
   static constexpr int MinZoom = 100;
@@ -112,6 +119,17 @@ class TVornBrowser final : public QFrame, public TListener, private TBrowserTree
   bool WriteToSelection(TVornObject* object, TSFieldKind kind, std::int32_t fieldId, std::int64_t value);
   void CollapseAll();
   void ExpandAllFromThis();
+
+  // ---- in-place editing (vorn_browser_editing.cpp) ----
+  // Opens the editor of the focused cell when the cell may be edited in place (column mode, a
+  // definition with option 0x0001); a field kind without an editor is reported through OnError.
+  // Answers whether an editor opened.
+  bool EditFocusedCell();
+  // Ends the edit in progress (a text editor writes what was typed), or throws it away.
+  void EndEditNode();
+  void CancelEditNode();
+  bool IsEditing() const { return editLink_ != nullptr; }
+  TCustomVornEditLink* EditLink() const { return editLink_.get(); }
 
   // ---- parts ----
   TBrowserTree* Tree() const { return tree_; }  // "STreeView1"
@@ -161,6 +179,12 @@ class TVornBrowser final : public QFrame, public TListener, private TBrowserTree
   void AddRowItems(TBrowserNode* node, int top);
   bool WriteField(TVornObject* object, TSFieldKind kind, std::int32_t fieldId, std::int64_t value);
 
+  // ---- in-place editing (vorn_browser_editing.cpp) ----
+  bool CanEditFocusedCell(const TColumnDef*& def);
+  void ReportError(const std::string& message);
+  // Cancels an edit whose field object is the object or lies below it.
+  void CancelEditOf(const TVornObject* object);
+
   // ---- TBrowserTreeClient ----
   std::vector<TRowCell> RowCells(TBrowserNode* node, int indent) override;
   void PaintCell(QPainter& painter, const TCellPaintContext& cell) override;
@@ -185,6 +209,7 @@ class TVornBrowser final : public QFrame, public TListener, private TBrowserTree
   TListenerRegistry& listeners_;
   TStatuslist& statusList_;
   std::unique_ptr<platform::Timer> timer1_;
+  std::unique_ptr<TCustomVornEditLink> editLink_;
   TParameterFilter* parameterFilter_;
   TBrowserTree* tree_;
   QMenu* popupMenu_ = nullptr;

@@ -35,6 +35,17 @@ bool IsNumberKind(TSFieldKind kind) {
   }
 }
 
+// Kinds whose cells Enter and a double click open for editing in place.
+bool IsEditedInPlace(TSFieldKind kind) {
+  switch (kind) {
+    case FK_Text: case FK_TimeDate: case FK_WordKind: case FK_ByteKind: case FK_IntegerKind:
+    case Fk_LongBits: case FK_ByteBits: case FK_WordBits: case FK_Date: case FK_Pros1000:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // The value cut to the width the kind stores, as a selection-wide write hands it on.
 std::int64_t NarrowToKind(TSFieldKind kind, std::int64_t value) {
   switch (kind) {
@@ -191,8 +202,9 @@ void TVornBrowser::ActOnFocusedCell(Qt::KeyboardModifiers shift) {
     }
   } else if ((d.Kind == FK_Special || d.Kind == FK_Status) && (d.Options & RunsCommand)) {
     WriteField(d.Obj, d.Kind, d.FieldId, 0);  // the object runs the field as a command
+  } else if (IsNumberKind(d.Kind) || IsEditedInPlace(d.Kind)) {
+    EditFocusedCell();
   }
-  // Kinds edited in place, and numbers without a bit number, have no inline editor yet.
 }
 
 void TVornBrowser::ApplyToSelection(TSFieldKind kind, std::int32_t fieldId, std::int64_t value) {

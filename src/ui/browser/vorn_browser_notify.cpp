@@ -114,6 +114,7 @@ void TVornBrowser::Removed(TVornObject* owner) {
 }
 
 void TVornBrowser::Deleted(TVornObject* object) {
+  CancelEditOf(object);  // nothing is written to an object on its way out
   if (rootObject_ && (rootObject_ == object || TVornObject::IsInChain(rootObject_, object))) {
     SetRootObject(nullptr);
     return;
@@ -128,6 +129,7 @@ void TVornBrowser::Deleted(TVornObject* object) {
 }
 
 void TVornBrowser::Exchanged(TVornObject* oldObject, TVornObject* newObject) {
+  CancelEditOf(oldObject);
   const auto& top = tree_->RootNode()->Children;
   TVornObject* first = top.empty() ? nullptr : top.front()->Object;
   if (first && (first == oldObject || TVornObject::IsInChain(first, oldObject))) {

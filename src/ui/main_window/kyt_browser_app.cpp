@@ -8,12 +8,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "kyt/definitions_file.h"
 #include "kyt/kyt_boxes.h"
 #include "kyt/mac_address.h"
 #include "ui/browser/vorn_browser.h"
+#include "ui/dialogs/node_set_ip_dialog.h"
 #include "ui/images/image_data.h"
 #include "ui/main_window/set_ip_row.h"
 
@@ -54,6 +56,7 @@ TBasicVornAppForm5::TBasicVornAppForm5(const TImagedata& images, const TAppPlatf
 
   vornBrowser_->SetImages(&images.VornNetImages(), &images.StateImages());
   vornBrowser_->SetWithColumns(true);
+  vornBrowser_->OnError = [this](const std::string& message) { ShowMessage(QString::fromStdString(message), true); };
   vornBrowser_->Tree()->viewport()->installEventFilter(this);
 
   auto* layout = new QVBoxLayout(this);
@@ -64,9 +67,13 @@ TBasicVornAppForm5::TBasicVornAppForm5(const TImagedata& images, const TAppPlatf
   resize(FirstClientSize.width(), std::max(FirstClientSize.height(), sizeHint().height()));
 
   FormCreate(platform);
+  // Running a node's "Ip" cell opens the set-IP dialog over this window, while the window lives.
+  previousSetIpDialogHook_ =
+      std::exchange(TKytBox::SetIpDialogHook, [this](TKytBox& node) { RunSetIpDialog(node, this); });
 }
 
 TBasicVornAppForm5::~TBasicVornAppForm5() {
+  TKytBox::SetIpDialogHook = std::move(previousSetIpDialogHook_);
   StopNotifications();
   // The browser refers to the nodes: it goes first.
   delete vornBrowser_;
@@ -79,7 +86,7 @@ void TBasicVornAppForm5::FormCreate(const TAppPlatform& platform) {
   boxes_->Start(TKytNetwork{&platform.Sockets, &platform.Timers, platform.Interface});
   if (platform.Definitions) {
     if (const std::string error = LoadDefinitionsFile(*boxes_, *platform.Definitions); !error.empty())
-      ShowSetMessage(QString::fromStdString("Predefined nodes not loaded: " + error), true);
+      ShowMessage(QString::fromStdString("Predefined nodes not loaded: " + error), true);
   }
   vornBrowser_->SetRootObject(boxes_.get());
   // Focusing the collection's row at once gives the header its columns.
@@ -131,7 +138,7 @@ void TBasicVornAppForm5::ButtonClick() {
   for (std::size_t i = 0; i < ip_.size(); ++i) texts.Ip[i] = ip_[i]->text().toStdString();
   const TSetIpRowReading reading = ReadSetIpRow(texts);
   if (!reading.Command) {
-    ShowSetMessage(QString::fromStdString(reading.Message), true);
+    ShowMessage(QString::fromStdString(reading.Message), true);
     QLineEdit* field = reading.Refused == TSetIpRowField::Mac ? macAddress_ : ip_[0];
     field->setFocus();
     field->selectAll();
@@ -140,10 +147,10 @@ void TBasicVornAppForm5::ButtonClick() {
   const KytSetIpCommand& command = *reading.Command;
   const std::vector<std::uint8_t> datagram = EncodeCommand(command);
   if (!boxes_->SendToGroup(datagram)) {
-    ShowSetMessage("Not sent: the node sockets are not open.", true);
+    ShowMessage("Not sent: the node sockets are not open.", true);
     return;
   }
-  ShowSetMessage(QString("Sent to %1: address %2, mask %3, DHCP mode %4.")
+  ShowMessage(QString("Sent to %1: address %2, mask %3, DHCP mode %4.")
                      .arg(QString::fromStdString(FormatMac(command.Mac)),
                           QString::fromStdString(command.Ip.ToString()),
                           QString::fromStdString(command.Mask.ToString()))
@@ -151,7 +158,7 @@ void TBasicVornAppForm5::ButtonClick() {
                  false);
 }
 
-void TBasicVornAppForm5::ShowSetMessage(const QString& text, bool refused) {
+void TBasicVornAppForm5::ShowMessage(const QString& text, bool refused) {
   setMessage_->setText(text);
   setMessage_->setStyleSheet(refused ? "color: #b00000;" : "");
 }

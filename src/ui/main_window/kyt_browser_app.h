@@ -3,6 +3,7 @@
 // node collection, and the Set row that gives the node with a typed MAC address a new IP address.
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include "model/sobject.h"
@@ -21,6 +22,7 @@ class UdpSocketFactory;
 }  // namespace platform
 
 class TImagedata;
+class TKytBox;
 class TKytBoxes;
 class TVornBrowser;
 
@@ -54,7 +56,7 @@ class TBasicVornAppForm5 final : public TBasicVornAppForm {
   QLayout* MakeSetRow();
   void ButtonClick();
   void VornBrowserSTreeView1DblClick(const QPoint& viewportPos);
-  void ShowSetMessage(const QString& text, bool refused);
+  void ShowMessage(const QString& text, bool refused);
 
   Owned<TKytBoxes> boxes_;
   TVornBrowser* vornBrowser_;
@@ -62,6 +64,8 @@ class TBasicVornAppForm5 final : public TBasicVornAppForm {
   std::array<QLineEdit*, 4> ip_{};
   QPushButton* button_ = nullptr;
   QLabel* setMessage_ = nullptr;
+  // The set-IP dialog hook in force before this window installed its own; put back when it goes.
+  std::function<void(TKytBox&)> previousSetIpDialogHook_;
 };
 
 }  // namespace kyt

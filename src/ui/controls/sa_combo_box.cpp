@@ -1,0 +1,91 @@
+#include "ui/controls/sa_combo_box.h"
+
+#include "model/announce.h"
+#include "model/vorn_object.h"
+
+namespace kyt {
+
+TsaComboBox::TsaComboBox(TListenerRegistry& listeners, TStatuslist& statusList, QWidget* parent)
+    : QComboBox(parent), binding_(listeners, statusList, *this) {
+  binding_.Kind = FK_ByteKind;
+  connect(this, &QComboBox::activated, this, &TsaComboBox::Chosen);
+}
+
+TsaComboBox::~TsaComboBox() { destroying_ = true; }
+
+void TsaComboBox::SetFieldKind(TSFieldKind kind) {
+  if (kind == FK_WordKind || kind == FK_ByteKind || kind == FK_IntegerKind || kind == FK_Graphic) binding_.Kind = kind;
+}
+
+void TsaComboBox::Bind(TVornObject* object) {
+  if (!binding_.Bind(object)) return;
+  Refresh();
+}
+
+void TsaComboBox::Fill() {
+  clear();
+  TVornObject* object = BoundObject();
+  if (!object || destroying_) return;
+  for (const TChoiceItem& item : object->GetFieldItems(FieldKind(), static_cast<std::int32_t>(FieldId())))
+    addItem(QString::fromStdString(item.Text), item.Value);
+  setCurrentIndex(findData(static_cast<int>(object->GetFieldInt(FieldKind(), static_cast<std::int32_t>(FieldId())))));
+}
+
+void TsaComboBox::Refresh() {
+  ++refreshDepth_;
+  Fill();
+  --refreshDepth_;
+}
+
+void TsaComboBox::Chosen(int index) {
+  if (refreshDepth_ > 0 || index < 0) return;
+  chosenWhileDropped_ = true;
+  Commit();
+  if (OnChosen) OnChosen();
+}
+
+bool TsaComboBox::Commit() {
+  if (refreshDepth_ > 0 || !BoundObject() || currentIndex() < 0) return false;
+  const TFieldValue value = ChoiceFieldValue(FieldKind(), currentData().toInt());
+  const bool accepted = OnSetField ? OnSetField(this, BoundObject(), value, FieldId(), FieldKind())
+                                   : binding_.Write(value.Data());
+  // The object's value is shown, whatever became of the choice.
+  if (BoundObject()) Refresh();
+  return accepted;
+}
+
+void TsaComboBox::showPopup() {
+  chosenWhileDropped_ = false;
+  Refresh();
+  QComboBox::showPopup();
+}
+
+void TsaComboBox::hidePopup() {
+  QComboBox::hidePopup();
+  // The list closes before it reports the entry chosen in it, so what closing meant is known only
+  // once the events of the click or key have run.
+  QMetaObject::invokeMethod(this, &TsaComboBox::Closed, Qt::QueuedConnection);
+}
+
+void TsaComboBox::Closed() {
+  // Closed without a choice (Escape, a click elsewhere): the object's value comes back.
+  if (!chosenWhileDropped_ && BoundObject()) Refresh();
+  if (OnNotDropped) OnNotDropped();
+}
+
+void TsaComboBox::HandleNotification(const TListenerMessage& message) {
+  if (!binding_.Concerns(message)) return;
+  switch (message.Msg) {
+    case vnDataChanged:
+    case vnStatusBits:
+      Refresh();
+      break;
+    case vnToBeDeleted:
+      Bind(nullptr);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace kyt

@@ -125,12 +125,24 @@ std::int32_t TConnection::GetStateIndex() { return outArea_ ? outArea_->Activity
 
 std::string TConnection::PeerAddressText() { return "**:**:**:**"; }
 
-std::vector<std::string> TConnection::ContextMenuCaptions(int menuKind) const {
+std::vector<std::string> TConnection::ContextMenuCaptions(int menuKind) {
+  TVornMenuItems menu;
+  AddAreaEntries(nullptr, menuKind, menu);
   std::vector<std::string> captions;
-  if (menuKind != 1 && menuKind != 4) return captions;
-  if (inArea_) captions.emplace_back("Show Output");
-  if (outArea_) captions.emplace_back("Show Input");
+  for (const TVornMenuItem& item : menu) captions.push_back(item.Caption);
   return captions;
+}
+
+void TConnection::AddAreaEntries(TMenuWindow* window, int menuKind, TVornMenuItems& menu) {
+  if (menuKind != mkRow && menuKind != mkArea) return;
+  if (inArea_) AddCommand(window, menu, mcShowOutput, "Show Output");
+  if (outArea_) AddCommand(window, menu, mcShowInput, "Show Input");
+}
+
+void TConnection::BuildMenu(TMenuWindow* window, int kind, const TMenuContext& context, TVornObject* target,
+                            std::int32_t fieldId, TSFieldKind fieldKind, TVornMenuItems& menu, int depth) {
+  TVornnetObject::BuildMenu(window, kind, context, target, fieldId, fieldKind, menu, depth);
+  if (depth == 0) AddAreaEntries(window, kind, menu);
 }
 
 // ---- DMX areas ----

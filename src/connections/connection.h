@@ -34,6 +34,10 @@ enum TConnectionSetting : std::int32_t {
 // A setting's value: an object for the links, a number for the others.
 using TSettingValue = std::variant<std::int32_t, TVornObject*>;
 
+// Menu commands of a connection: views of its DMX areas, offered but without an action yet.
+inline constexpr std::uint16_t mcShowOutput = 20;
+inline constexpr std::uint16_t mcShowInput = 21;
+
 // The connection's enabled state (for an adapter: detected).
 inline constexpr std::uint32_t ConnectionEnabled = BitSet(ST_1);
 
@@ -89,7 +93,9 @@ class TConnection : public TVornnetObject {
   virtual std::string PeerAddressText();
   // The context menu entries a connection adds for menu kinds 1 and 4 ("Show Output" with an In
   // area, "Show Input" with an Out area).
-  std::vector<std::string> ContextMenuCaptions(int menuKind) const;
+  std::vector<std::string> ContextMenuCaptions(int menuKind);
+  void BuildMenu(TMenuWindow* window, int kind, const TMenuContext& context, TVornObject* target, std::int32_t fieldId,
+                 TSFieldKind fieldKind, TVornMenuItems& menu, int depth = 0) override;
 
   // ---- DMX areas ----
   TDmxArea* InArea() const { return inArea_; }
@@ -173,6 +179,7 @@ class TConnection : public TVornnetObject {
   void Load(TSReader& reader) override;
 
  private:
+  void AddAreaEntries(TMenuWindow* window, int menuKind, TVornMenuItems& menu);
   void ReplaceArea(TDmxArea*& slot, TDmxArea* area);
   TDmxArea& EnsureArea(TDmxArea*& slot, std::uint8_t kind);
   void SetLink(TVornObject*& link, std::string& name, TVornObject* object);

@@ -462,6 +462,20 @@ std::int64_t TKytBox::GetFieldInt(TSFieldKind kind, std::int32_t fieldId, std::i
   return TCustomKytBox::GetFieldInt(kind, fieldId, a, b);
 }
 
+void TKytBox::BuildMenu(TMenuWindow* window, int kind, const TMenuContext& context, TVornObject* target,
+                        std::int32_t fieldId, TSFieldKind fieldKind, TVornMenuItems& menu, int depth) {
+  TCustomKytBox::BuildMenu(window, kind, context, target, fieldId, fieldKind, menu, depth);
+  if (depth == 0 && kind == mkRow) AddCommand(window, menu, mcIdentify, "Identify");
+}
+
+void TKytBox::HandleMenuCommand(TVornMenuItem& item) {
+  if (item.Command == mcIdentify) {
+    EditField(this, false, FK_Command, 0, 0, nullptr, KytField_Identify);
+    return;
+  }
+  TCustomKytBox::HandleMenuCommand(item);
+}
+
 void TKytBox::SetField(TSFieldKind kind, std::int32_t fieldId, bool broadcast, const void* value) {
   if (!value && kind != FK_Command) return;
   switch (kind) {

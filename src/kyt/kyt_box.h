@@ -27,6 +27,7 @@ inline constexpr int KytField_Mac = 4;          // FK_Special
 inline constexpr int KytField_Leds = 1;         // FK_Bool
 inline constexpr int KytField_SavePending = 3;  // FK_Bool
 inline constexpr int KytField_Identify = 2;     // FK_Command
+inline constexpr std::uint16_t mcIdentify = 30;  // menu command: runs the identify field
 // Port fields: the port index is added to the base.
 inline constexpr int KytPortField_Subnet = 10;      // FK_Word; FK_ByteKind: mode; FK_Bool: offset mode
 inline constexpr int KytPortField_Universe = 20;    // FK_Word; FK_ByteKind: protocol
@@ -185,6 +186,9 @@ class TKytBox : public TCustomKytBox {
                            std::int32_t number = 0) override;
   std::int64_t GetFieldInt(TSFieldKind kind, std::int32_t fieldId, std::int32_t a = 0, std::int32_t b = 0) override;
   void SetField(TSFieldKind kind, std::int32_t fieldId, bool broadcast, const void* value) override;
+  void BuildMenu(TMenuWindow* window, int kind, const TMenuContext& context, TVornObject* target, std::int32_t fieldId,
+                 TSFieldKind fieldKind, TVornMenuItems& menu, int depth = 0) override;
+  void HandleMenuCommand(TVornMenuItem& item) override;
   bool ValidateFieldChange(bool increment, TSFieldKind kind, const void* value, std::int32_t fieldId) override;
   TChoiceList GetFieldItems(TSFieldKind kind, std::int32_t fieldId) override;
   std::string FormatChoice(TSFieldKind kind, std::int32_t fieldId, std::int32_t value, std::int32_t index) override;

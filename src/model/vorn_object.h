@@ -9,6 +9,7 @@
 
 #include "model/collections.h"
 #include "model/field_kind.h"
+#include "model/object_menu.h"
 #include "model/param_defs.h"
 
 namespace kyt {
@@ -187,6 +188,24 @@ class TVornObject : public TSobject {
   virtual std::string ClassCaption(std::int32_t index);
   using TClassArr = std::vector<std::int32_t>;  // type ids of classes that may be inserted as sub-objects
   virtual TClassArr GetClassArr() { return {}; }
+
+  // ---- commands and menus (object_menu.cpp) ----
+  // Adds this object's entries for a menu of the kind, then lets its owner add more (depth + 1).
+  virtual void BuildMenu(TMenuWindow* window, int kind, const TMenuContext& context, TVornObject* target,
+                         std::int32_t fieldId, TSFieldKind fieldKind, TVornMenuItems& menu, int depth = 0);
+  // Appends an entry that this object's HandleMenuCommand carries out.
+  TVornMenuItem& AddCommand(TMenuWindow* window, TVornMenuItems& parent, std::uint16_t command,
+                            const std::string& caption, std::uint32_t key = 0);
+  virtual void HandleMenuCommand(TVornMenuItem& item);
+  // The caption, prefixed by the type name and ": " when it does not already start like the type name.
+  std::string DisplayCaption();
+  // A new sub-object of the registered class typeId at index (negative: at the end), if GetClassArr
+  // offers the class.
+  TVornObject* InsertByClass(TMenuWindow* window, std::int32_t index, std::int32_t typeId);
+  // A new sub-object of the class at that position of GetClassArr, placed at index (negative: at the
+  // end; a sorted collection places it itself). Answers the object, or none when nothing was inserted.
+  TVornObject* CreateSubAt(TMenuWindow* window, std::int32_t index, std::int32_t classIndex);
+  TVornObject* CreateSubOfClass(std::int32_t classIndex);
 
   // ---- change notification ----
   virtual TVornObject* NotifyTarget() { return this; }

@@ -1,5 +1,6 @@
 #include "ui/browser/browser_tree.h"
 
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -568,7 +569,11 @@ void TBrowserTree::wheelEvent(QWheelEvent* event) {
 }
 
 void TBrowserTree::contextMenuEvent(QContextMenuEvent* event) {
-  client_.ContextMenuAt(focused_, event->globalPos());
+  if (event->reason() == QContextMenuEvent::Keyboard) {
+    client_.ContextMenuAt(nullptr, true, event->globalPos());
+  } else {
+    client_.ContextMenuAt(NodeAtY(event->pos().y()), false, event->globalPos());
+  }
 }
 
 bool TBrowserTree::viewportEvent(QEvent* event) {

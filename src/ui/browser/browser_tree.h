@@ -60,7 +60,8 @@ class TBrowserTreeClient {
   virtual bool WheelTurned(QWheelEvent& event) = 0;
   virtual void NodeClicked(TBrowserNode* node) = 0;
   virtual void NodeDoubleClicked(TBrowserNode* node, int column, Qt::MouseButton button) = 0;
-  virtual void ContextMenuAt(TBrowserNode* node, const QPoint& globalPos) = 0;
+  // A menu request: from the keyboard (node none), or by the mouse on the node (none: empty space).
+  virtual void ContextMenuAt(TBrowserNode* node, bool fromKeyboard, const QPoint& globalPos) = 0;
 
   // Header events.
   virtual void HeaderClicked(int column) = 0;

@@ -357,14 +357,11 @@ void TVornBrowser::BuildPopupMenu() {
   popupMenu_ = new QMenu(this);
   popupMenu_->setObjectName("PopupMenu2");
   popupMenu_->addAction("Collapse All", this, [this] { CollapseAll(); });
-  popupMenu_->addAction("Expand all from this", this, [this] { ExpandAllFromThis(); });
+  expandAllAction_ = popupMenu_->addAction("Expand all from this", this, [this] { ExpandAllFromThis(); });
   QMenu* zoom = popupMenu_->addMenu("Zoom (Shift MouseWheel)");
   for (const int percent : {100, 150, 200})
     zoom->addAction(QString("%1%").arg(percent), this, [this, percent] { SetZoom(percent); });
-}
-
-void TVornBrowser::ContextMenuAt(TBrowserNode*, const QPoint& globalPos) {
-  if (treeEditAllowed_) popupMenu_->popup(globalPos);
+  InstallMenuHooks();
 }
 
 }  // namespace kyt

@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "model/field_kind.h"
+#include "model/object_menu.h"
 #include "notify/listener.h"
 #include "ui/browser/browser_tree.h"
 #include "ui/browser/column_cache.h"
 #include "ui/browser/visible_items.h"
 #include "ui/controls/field_hooks.h"
 
+class QAction;
 class QMenu;
 
 namespace kyt {
@@ -120,6 +122,13 @@ class TVornBrowser final : public QFrame, public TListener, private TBrowserTree
   void CollapseAll();
   void ExpandAllFromThis();
 
+  // ---- context menu and deletion (vorn_browser_menu.cpp) ----
+  // Deletes the selected rows' objects (or the focused one) after one confirmation; a selection
+  // holding an object that may not be deleted is refused as a whole.
+  void Delete1Click();
+  // The hooks the objects' menu commands use: the yes/no question, selecting a new object, windows.
+  TMenuWindow& MenuWindow() { return menuWindow_; }
+
   // ---- in-place editing (vorn_browser_editing.cpp) ----
   // Opens the editor of the focused cell when the cell may be edited in place (column mode, a
   // definition with option 0x0001); a field kind without an editor is reported through OnError.
@@ -151,6 +160,15 @@ class TVornBrowser final : public QFrame, public TListener, private TBrowserTree
   TBrowserNode* NodeOf(const TVornObject* object) const;
   void FocusOnly(TBrowserNode* node);
   void BuildPopupMenu();
+
+  // ---- context menu (vorn_browser_menu.cpp) ----
+  // Fills the tree menu for a request on the node (none: the focused one for the keyboard, empty
+  // space for the mouse); answers whether there is a menu to show.
+  bool PrepareContextMenu(TBrowserNode* node, bool fromKeyboard);
+  void InstallMenuHooks();
+  void RemoveObjectEntries();
+  void AddObjectEntries(QMenu& parent, const TVornMenuItems& items);
+  std::string SelectionCaption(const std::vector<TVornObject*>& objects) const;
   void ApplyZoom();
 
   // ---- object notifications (vorn_browser_notify.cpp) ----
@@ -200,7 +218,7 @@ class TVornBrowser final : public QFrame, public TListener, private TBrowserTree
   bool WheelTurned(QWheelEvent& event) override;
   void NodeClicked(TBrowserNode* node) override;
   void NodeDoubleClicked(TBrowserNode* node, int column, Qt::MouseButton button) override;
-  void ContextMenuAt(TBrowserNode* node, const QPoint& globalPos) override;
+  void ContextMenuAt(TBrowserNode* node, bool fromKeyboard, const QPoint& globalPos) override;
   void HeaderClicked(int column) override;
   void ColumnResized(int column, int newSize) override;
   void BeforePaint() override;
@@ -213,6 +231,9 @@ class TVornBrowser final : public QFrame, public TListener, private TBrowserTree
   TParameterFilter* parameterFilter_;
   TBrowserTree* tree_;
   QMenu* popupMenu_ = nullptr;
+  QAction* expandAllAction_ = nullptr;
+  std::vector<QObject*> objectEntries_;  // what the objects added to the tree menu last time
+  TMenuWindow menuWindow_;
   const TImageList* images_ = nullptr;
   const TImageList* stateImages_ = nullptr;
 

@@ -1,5 +1,7 @@
 // How the browser keeps its nodes in step with the object tree: the reactions to object
 // notifications, and the coalesced repaint of cells whose objects changed.
+#include <QMenu>
+
 #include <unordered_set>
 
 #include "model/vorn_object.h"
@@ -34,7 +36,11 @@ void TVornBrowser::HandleNotification(const TListenerMessage& message) {
       case vnNameChanged:
       case vnStatusChanged:
       case vnDataInc: RepaintCells(object, 0, 0, true); break;
-      case vnToBeDeleted: Deleted(object); break;
+      case vnToBeDeleted:
+        // The open context menu's entries point at objects; one of them may be the one going.
+        if (popupMenu_ && popupMenu_->isVisible()) popupMenu_->close();
+        Deleted(object);
+        break;
       case vnSubsDirty: Rebuild(object); break;
       case vnExchanged: Exchanged(object, reinterpret_cast<TVornObject*>(message.Extra)); break;
       case vnStatusBits: RepaintCells(object, message.StatusBits(), message.DataBits(), false); break;

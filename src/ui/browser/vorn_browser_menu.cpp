@@ -1,0 +1,146 @@
+// The tree's context menu: the fixed entries plus what the clicked object and its ancestors offer,
+// and deleting the selected objects.
+#include <QApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QPointer>
+
+#include "model/class_registry.h"
+#include "model/vorn_object.h"
+#include "ui/browser/vorn_browser.h"
+
+namespace kyt {
+namespace {
+
+// More deletions than this are bracketed in one update of the owner, so views redraw once.
+constexpr std::size_t BracketedDeleteCount = 10;
+
+bool Deletable(TVornObject* object) { return object->Owner() && object->Owner()->CanDeleteSub(object); }
+
+}  // namespace
+
+void TVornBrowser::InstallMenuHooks() {
+  menuWindow_.Confirm = [this](const std::string& question) {
+    QApplication::beep();
+    return QMessageBox::question(this, QString(), QString::fromStdString(question),
+                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+  };
+  // Selected once the insertion has reached the tree through the notifications.
+  menuWindow_.ShowNewObject = [this](TVornObject* object) {
+    QMetaObject::invokeMethod(this, [browser = QPointer(this), object] {
+      if (browser) browser->ShowObject(object);
+    }, Qt::QueuedConnection);
+  };
+}
+
+void TVornBrowser::ContextMenuAt(TBrowserNode* node, bool fromKeyboard, const QPoint& globalPos) {
+  if (treeEditAllowed_ && PrepareContextMenu(node, fromKeyboard)) popupMenu_->popup(globalPos);
+}
+
+bool TVornBrowser::PrepareContextMenu(TBrowserNode* node, bool fromKeyboard) {
+  TVornObject* clicked = nullptr;
+  bool emptySpace = false;
+  if (fromKeyboard) {
+    clicked = FocusedObject();
+  } else if (node && node->Object) {
+    if (tree_->SelectedNodes().size() < 2) {
+      FocusOnly(node);
+    } else {
+      tree_->SetFocusedNode(node);
+      tree_->Select(node, true);
+    }
+    clicked = node->Object;
+  } else {
+    clicked = rootObject_;
+    emptySpace = true;
+  }
+  if (!clicked) return false;
+
+  RemoveObjectEntries();
+  expandAllAction_->setVisible(clicked->SubCount() > 0);
+
+  TBrowserNode* focused = tree_->FocusedNode();
+  const TColumnDef* def = nullptr;
+  if (!emptySpace) {
+    def = focused && focused->Object ? columnCache_.CellFor(focused->Index, focused->Object, true, tree_->FocusedColumn())
+                                     : nullptr;
+    if (!def) return false;
+  }
+
+  TMenuContext context;
+  TVornObject* rowParentObject = focused && focused->Parent ? focused->Parent->Object : nullptr;
+  if (emptySpace || clicked == rootObject_ || clicked->Owner() != rowParentObject) context.Flags |= mfRootOrForeign;
+  if (rowParentObject != clicked->Owner()) context.Flags |= mfParentDiffers;
+  if (def && def->Descriptor.IsReference && !(context.Flags & mfRootOrForeign)) context.Flags |= mfReferenceCell;
+  context.SelectedCount = static_cast<std::int32_t>(tree_->SelectedNodes().size());
+
+  TVornMenuItems items;
+  if (emptySpace) {
+    clicked->BuildMenu(&menuWindow_, mkRow, context, clicked, 0, FK_Undefined, items);
+  } else {
+    if (context.SelectedCount > 1)
+      objectEntries_.push_back(popupMenu_->addAction("Delete all selected items", this, [this] { Delete1Click(); }));
+    const TLParam& d = def->Descriptor;
+    TVornObject* target = d.Obj ? d.Obj->NotifyTarget() : nullptr;
+    if (target && target != clicked) {
+      target->BuildMenu(&menuWindow_, mkRow, context, target, d.FieldId, d.Kind, items);
+      clicked->BuildMenu(&menuWindow_, mkRow, context, target, 0, FK_Text, items);
+    } else {
+      clicked->BuildMenu(&menuWindow_, mkRow, context, clicked, d.FieldId, d.Kind, items);
+    }
+  }
+  RemoveDuplicateItems(items);
+  if (!items.empty()) objectEntries_.push_back(popupMenu_->addSeparator());
+  AddObjectEntries(*popupMenu_, items);
+  return true;
+}
+
+void TVornBrowser::RemoveObjectEntries() {
+  for (QObject* entry : objectEntries_) delete entry;
+  objectEntries_.clear();
+}
+
+void TVornBrowser::AddObjectEntries(QMenu& parent, const TVornMenuItems& items) {
+  for (const TVornMenuItem& item : items) {
+    const QString caption = QString::fromStdString(item.Caption);
+    if (!item.Items.empty()) {
+      QMenu* submenu = parent.addMenu(caption);
+      if (&parent == popupMenu_) objectEntries_.push_back(submenu);
+      AddObjectEntries(*submenu, item.Items);
+      continue;
+    }
+    // The entry is copied: the menu list is gone by the time the user chooses.
+    QAction* action = parent.addAction(caption, this, [entry = item]() mutable { RunMenuItem(entry); });
+    if (&parent == popupMenu_) objectEntries_.push_back(action);
+  }
+}
+
+// ---- deleting ----
+
+std::string TVornBrowser::SelectionCaption(const std::vector<TVornObject*>& objects) const {
+  return "Collection of " + std::to_string(objects.size()) + " " + TypeName(objects.front()->TypeId()) + "s";
+}
+
+void TVornBrowser::Delete1Click() {
+  if (!treeEditAllowed_ || !tree_->FocusedNode()) return;
+  std::vector<TVornObject*> objects = GetSelectedObjects();
+  if (objects.size() <= 1) {
+    TVornObject* object = FocusedObject();
+    if (object && Deletable(object) && ConfirmDelete(&menuWindow_, object->GetCaption()))
+      object->Owner()->DeleteSub(object, true);
+    return;
+  }
+  if (!std::all_of(objects.begin(), objects.end(), Deletable)) {
+    ReportError("Some items can not be deleted!");
+    return;
+  }
+  if (!ConfirmDelete(&menuWindow_, SelectionCaption(objects))) return;
+  TVornObject* bracketed = objects.size() > BracketedDeleteCount ? objects.front()->Owner() : nullptr;
+  if (bracketed) bracketed->BeginUpdate();
+  for (TVornObject* object : objects)
+    if (Deletable(object)) object->Owner()->DeleteSub(object, true);
+  if (bracketed) bracketed->EndUpdate();
+}
+
+}  // namespace kyt

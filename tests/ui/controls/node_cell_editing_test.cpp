@@ -11,13 +11,11 @@
 #include <variant>
 #include <vector>
 
-#include "connections/register_connections.h"
-#include "controls_test_support.h"
 #include "kyt/kyt_box.h"
 #include "kyt/kyt_boxes.h"
+#include "node_browser_test_support.h"
 #include "kyt/kyt_wire.h"
 #include "kyt/port_protocols.h"
-#include "kyt/register_kyt.h"
 #include "platform/fake/fake_network.h"
 #include "ui/browser/cell_text.h"
 #include "ui/browser/edit_link.h"
@@ -49,40 +47,9 @@ KytStatusReply Reply(std::uint8_t protocol, std::uint16_t universe, const std::s
   return reply;
 }
 
-class NodeCellEditingTest : public ControlsTest {
+class NodeCellEditingTest : public NodeBrowserTest {
  protected:
-  static void SetUpTestSuite() {
-    ControlsTest::SetUpTestSuite();
-    RegisterConnectionTypes();
-    RegisterKytTypes();
-  }
-
-  void SetUp() override {
-    ControlsTest::SetUp();
-    boxes = MakeOwned<TKytBoxes>();
-    boxes->SetClock(&clock);
-    boxes->Start(TKytNetwork{&network, &timers, std::nullopt});
-    browser = std::make_unique<TVornBrowser>(Listeners(), StatusList(), timers);
-    browser->OnError = [this](const std::string& message) { errors.push_back(message); };
-    browser->SetWithColumns(true);
-    browser->resize(1200, 300);
-    browser->SetRootObject(boxes.get());
-    browser->show();
-  }
-
-  void TearDown() override {
-    browser.reset();
-    boxes.reset();
-    ControlsTest::TearDown();
-  }
-
-  TKytBox& Hear(const KytStatusReply& reply) {
-    boxes->HandleReplyDatagram(EncodeStatusReply(reply), NodeIp);
-    QCoreApplication::processEvents();
-    auto* node = dynamic_cast<TKytBox*>(boxes->FindByMac(NodeMac));
-    if (!node) throw std::runtime_error("the reply made no node");
-    return *node;
-  }
+  TKytBox& Hear(const KytStatusReply& reply) { return NodeBrowserTest::Hear(reply, NodeIp); }
 
   // The column of the node's row with this caption.
   int ColumnOf(TKytBox& node, const std::string& caption) {
@@ -132,10 +99,6 @@ class NodeCellEditingTest : public ControlsTest {
     return commands;
   }
 
-  platform::FakeNetwork network;
-  Owned<TKytBoxes> boxes;
-  std::unique_ptr<TVornBrowser> browser;
-  std::vector<std::string> errors;
 };
 
 TEST_F(NodeCellEditingTest, TheUniverseEditorSendsOneCommandAndTheCellWaitsForTheReply) {

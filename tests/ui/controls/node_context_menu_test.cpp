@@ -8,12 +8,10 @@
 #include <QTest>
 #include <variant>
 
-#include "connections/register_connections.h"
-#include "controls_test_support.h"
 #include "kyt/kyt_box.h"
 #include "kyt/kyt_boxes.h"
+#include "node_browser_test_support.h"
 #include "kyt/kyt_wire.h"
-#include "kyt/register_kyt.h"
 #include "platform/fake/fake_network.h"
 #include "ui/browser/vorn_browser.h"
 
@@ -23,42 +21,18 @@ namespace {
 constexpr MacAddress NodeMac{0x02, 0x4B, 0x59, 0x10, 0x00, 0x02};
 constexpr platform::Ipv4Address NodeIp{10, 0, 0, 8};
 
-class NodeContextMenuTest : public ControlsTest {
+class NodeContextMenuTest : public NodeBrowserTest {
  protected:
-  static void SetUpTestSuite() {
-    ControlsTest::SetUpTestSuite();
-    RegisterConnectionTypes();
-    RegisterKytTypes();
-  }
-
   void SetUp() override {
-    ControlsTest::SetUp();
-    boxes = MakeOwned<TKytBoxes>();
-    boxes->SetClock(&clock);
-    boxes->Start(TKytNetwork{&network, &timers, std::nullopt});
-    browser = std::make_unique<TVornBrowser>(Listeners(), StatusList(), timers);
-    browser->SetWithColumns(true);
-    browser->resize(1200, 300);
-    browser->SetRootObject(boxes.get());
-    browser->show();
-
+    NodeBrowserTest::SetUp();
     KytStatusReply reply;
     reply.Type = KytMessageType::TwoPortStatus;
     reply.Mac = NodeMac;
     reply.Ports.resize(2);
     reply.Name = "Stage";
     reply.NodeIp = NodeIp;
-    boxes->HandleReplyDatagram(EncodeStatusReply(reply), NodeIp);
-    QCoreApplication::processEvents();
-    node = dynamic_cast<TKytBox*>(boxes->FindByMac(NodeMac));
-    ASSERT_NE(node, nullptr);
+    node = &Hear(reply, NodeIp);
     network.ClearSentLog();
-  }
-
-  void TearDown() override {
-    browser.reset();
-    boxes.reset();
-    ControlsTest::TearDown();
   }
 
   // A right click at a point of the tree's viewport.
@@ -82,9 +56,6 @@ class NodeContextMenuTest : public ControlsTest {
 
   void TearDownMenu() { browser->PopupMenu()->hide(); }
 
-  platform::FakeNetwork network;
-  Owned<TKytBoxes> boxes;
-  std::unique_ptr<TVornBrowser> browser;
   TKytBox* node = nullptr;
 };
 

@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -17,6 +18,7 @@
 #include "ui/browser/vorn_browser.h"
 #include "ui/dialogs/node_set_ip_dialog.h"
 #include "ui/images/image_data.h"
+#include "ui/main_window/boxes_editor_windows.h"
 #include "ui/main_window/set_ip_row.h"
 
 namespace kyt {
@@ -67,6 +69,7 @@ TBasicVornAppForm5::TBasicVornAppForm5(const TImagedata& images, const TAppPlatf
   resize(FirstClientSize.width(), std::max(FirstClientSize.height(), sizeHint().height()));
 
   FormCreate(platform);
+  InstallEditorWindows(platform);
   // Running a node's "Ip" cell opens the set-IP dialog over this window, while the window lives.
   previousSetIpDialogHook_ =
       std::exchange(TKytBox::SetIpDialogHook, [this](TKytBox& node) { RunSetIpDialog(node, this); });
@@ -75,6 +78,8 @@ TBasicVornAppForm5::TBasicVornAppForm5(const TImagedata& images, const TAppPlatf
 TBasicVornAppForm5::~TBasicVornAppForm5() {
   TKytBox::SetIpDialogHook = std::move(previousSetIpDialogHook_);
   StopNotifications();
+  vornBrowser_->MenuWindow().Windows = nullptr;
+  editorWindows_.reset();
   // The browser refers to the nodes: it goes first.
   delete vornBrowser_;
   vornBrowser_ = nullptr;
@@ -91,6 +96,41 @@ void TBasicVornAppForm5::FormCreate(const TAppPlatform& platform) {
   vornBrowser_->SetRootObject(boxes_.get());
   // Focusing the collection's row at once gives the header its columns.
   vornBrowser_->ShowObject(boxes_.get());
+}
+
+void TBasicVornAppForm5::InstallEditorWindows(const TAppPlatform& platform) {
+  editorWindows_ = std::make_unique<TBoxesEditorWindows>(*this, [this, path = platform.Definitions]() -> std::string {
+    return path ? SaveDefinitionsFile(*boxes_, *path) : "no definitions file is configured";
+  });
+  vornBrowser_->MenuWindow().Windows = editorWindows_.get();
+  // The collection keeps the generic edit entry off its menu, so the window offers its editor itself,
+  // as the same edit command the generic entry would carry out.
+  QMenu* menu = vornBrowser_->PopupMenu();
+  editBoxesAction_ = new QAction(menu);
+  editBoxesAction_->setObjectName("EditBoxesItem");
+  connect(editBoxesAction_, &QAction::triggered, this, [this] {
+    TVornMenuItem item;
+    item.Command = mcEdit;
+    item.Obj = boxes_.get();
+    item.Target = boxes_.get();
+    item.Window = &vornBrowser_->MenuWindow();
+    RunMenuItem(item);
+  });
+  connect(menu, &QMenu::aboutToShow, this, [this] { ShowCollectionEditEntry(); });
+}
+
+// Placed last, below the entries the browser has just built for the clicked row, unless the row
+// already offers the same entry.
+void TBasicVornAppForm5::ShowCollectionEditEntry() {
+  QMenu* menu = vornBrowser_->PopupMenu();
+  menu->removeAction(editBoxesAction_);
+  if (vornBrowser_->FocusedObject() != boxes_.get() || !editorWindows_->HasEditor(*boxes_)) return;
+  // Named by the collection's name: its caption also carries the detection state.
+  const QString caption = QString::fromStdString("Edit " + boxes_->GetName());
+  const QList<QAction*> entries = menu->actions();
+  if (std::any_of(entries.begin(), entries.end(), [&](QAction* entry) { return entry->text() == caption; })) return;
+  editBoxesAction_->setText(caption);
+  menu->addAction(editBoxesAction_);
 }
 
 // The labels stand above their fields; the row keeps its shape at the window's bottom left.

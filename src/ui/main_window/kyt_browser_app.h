@@ -4,12 +4,14 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "model/sobject.h"
 #include "platform/ipv4_address.h"
 #include "ui/main_window/basic_app_form.h"
 
+class QAction;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -21,6 +23,7 @@ class Clock;
 class UdpSocketFactory;
 }  // namespace platform
 
+class TBoxesEditorWindows;
 class TImagedata;
 class TKytBox;
 class TKytBoxes;
@@ -47,6 +50,7 @@ class TBasicVornAppForm5 final : public TBasicVornAppForm {
 
   TVornBrowser& VornBrowser() const { return *vornBrowser_; }
   TKytBoxes& Boxes() const { return *boxes_; }
+  TBoxesEditorWindows& EditorWindows() const { return *editorWindows_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -57,8 +61,13 @@ class TBasicVornAppForm5 final : public TBasicVornAppForm {
   void ButtonClick();
   void VornBrowserSTreeView1DblClick(const QPoint& viewportPos);
   void ShowMessage(const QString& text, bool refused);
+  void InstallEditorWindows(const TAppPlatform& platform);
+  void ShowCollectionEditEntry();
 
   Owned<TKytBoxes> boxes_;
+  // Its editor window refers to the collection: declared after it, so it goes first.
+  std::unique_ptr<TBoxesEditorWindows> editorWindows_;
+  QAction* editBoxesAction_ = nullptr;
   TVornBrowser* vornBrowser_;
   QLineEdit* macAddress_ = nullptr;
   std::array<QLineEdit*, 4> ip_{};

@@ -1,0 +1,109 @@
+// The main window opens the editor of predefined nodes from the collection row's context menu, in
+// one non-modal window over it, through the window factory it installs on the browser.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDialog>
+#include <QMenu>
+#include <memory>
+
+#include "connections/register_connections.h"
+#include "kyt/kyt_boxes.h"
+#include "kyt/register_kyt.h"
+#include "platform/fake/fake_dispatcher.h"
+#include "platform/fake/fake_network.h"
+#include "platform/fake/fake_timer_queue.h"
+#include "platform/fake/manual_clock.h"
+#include "ui/browser/vorn_browser.h"
+#include "ui/images/image_data.h"
+#include "ui/main_window/boxes_editor_windows.h"
+#include "ui/main_window/kyt_browser_app.h"
+
+namespace kyt::test {
+namespace {
+
+class BoxesEditorWindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static int argc = 1;
+    static char name[] = "ui_frames_tests";
+    static char* argv[] = {name, nullptr};
+    if (!QApplication::instance()) new QApplication(argc, argv);
+    RegisterConnectionTypes();
+    RegisterKytTypes();
+  }
+
+  void SetUp() override {
+    window = std::make_unique<TBasicVornAppForm5>(pictures, TAppPlatform{dispatcher, timers, network, clock, {}, {}});
+    window->show();
+    QCoreApplication::processEvents();
+  }
+
+  void TearDown() override { window.reset(); }
+
+  // The entry of that caption on the collection row's context menu, or none.
+  QAction* CollectionMenuEntry(const QString& caption) {
+    TVornBrowser& browser = window->VornBrowser();
+    const auto top = browser.Tree()->RowTop(browser.FindNode(&window->Boxes()));
+    if (!top) return nullptr;
+    QWidget* viewport = browser.Tree()->viewport();
+    const QPoint point(20, *top + browser.Tree()->RowHeight() / 2);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, point, viewport->mapToGlobal(point));
+    QApplication::sendEvent(viewport, &event);
+    QAction* found = nullptr;
+    for (QAction* action : browser.PopupMenu()->actions())
+      if (action->text() == caption && action->isVisible()) found = action;
+    browser.PopupMenu()->hide();
+    return found;
+  }
+
+  platform::FakeDispatcher dispatcher;
+  platform::ManualClock clock{1'000'000};
+  platform::FakeTimerQueue timers{clock};
+  platform::FakeNetwork network;
+  TImagedata pictures;
+  std::unique_ptr<TBasicVornAppForm5> window;
+};
+
+TEST_F(BoxesEditorWindowTest, TheCollectionRowOpensOneEditorWindowTitledWithItsCaption) {
+  TBoxesEditorWindows& windows = window->EditorWindows();
+  EXPECT_EQ(window->VornBrowser().MenuWindow().Windows, &windows);
+  EXPECT_TRUE(windows.HasEditor(window->Boxes()));
+
+  QAction* edit = CollectionMenuEntry("Edit Ethernet Vornboxes");
+  ASSERT_NE(edit, nullptr);
+  edit->trigger();
+  QDialog* opened = windows.OpenWindow();
+  ASSERT_NE(opened, nullptr);
+  EXPECT_TRUE(opened->isVisible());
+  EXPECT_FALSE(opened->isModal());
+  EXPECT_EQ(opened->windowTitle(), "Ethernet Vornboxes");
+  EXPECT_NE(opened->findChild<QWidget*>("KytBoxesFrame"), nullptr);
+
+  // Asking again shows the same window.
+  QAction* again = CollectionMenuEntry("Edit Ethernet Vornboxes");
+  ASSERT_NE(again, nullptr);
+  again->trigger();
+  EXPECT_EQ(windows.OpenWindow(), opened);
+  EXPECT_EQ(window->findChildren<QWidget*>("KytBoxesFrame").size(), 1);
+}
+
+TEST_F(BoxesEditorWindowTest, OnlyTheCollectionHasAnEditor) {
+  TKytBox* node = window->Boxes().AddPredefinedNode();
+  EXPECT_FALSE(window->EditorWindows().HasEditor(*node));
+  window->EditorWindows().OpenEditor(*node, 0);
+  EXPECT_EQ(window->EditorWindows().OpenWindow(), nullptr);
+}
+
+TEST_F(BoxesEditorWindowTest, TheEditorWindowClosesWithTheMainWindow) {
+  window->EditorWindows().OpenEditor(window->Boxes(), 0);
+  QPointer<QDialog> opened = window->EditorWindows().OpenWindow();
+  ASSERT_FALSE(opened.isNull());
+  window.reset();
+  EXPECT_TRUE(opened.isNull());
+}
+
+}  // namespace
+}  // namespace kyt::test

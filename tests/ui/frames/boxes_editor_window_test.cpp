@@ -20,28 +20,14 @@
 #include "ui/images/image_data.h"
 #include "ui/main_window/boxes_editor_windows.h"
 #include "ui/main_window/kyt_browser_app.h"
+#include "../main_window/window_test_support.h"
 
 namespace kyt::test {
 namespace {
 
-class BoxesEditorWindowTest : public ::testing::Test {
+class BoxesEditorWindowTest : public WindowTest {
  protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "ui_frames_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
-    RegisterConnectionTypes();
-    RegisterKytTypes();
-  }
-
-  void SetUp() override {
-    window = std::make_unique<TBasicVornAppForm5>(pictures, TAppPlatform{dispatcher, timers, network, clock, {}, {}});
-    window->show();
-    QCoreApplication::processEvents();
-  }
-
-  void TearDown() override { window.reset(); }
+  void SetUp() override { OpenWindow(); }
 
   // The entry of that caption on the collection row's context menu, or none.
   QAction* CollectionMenuEntry(const QString& caption) {
@@ -58,13 +44,6 @@ class BoxesEditorWindowTest : public ::testing::Test {
     browser.PopupMenu()->hide();
     return found;
   }
-
-  platform::FakeDispatcher dispatcher;
-  platform::ManualClock clock{1'000'000};
-  platform::FakeTimerQueue timers{clock};
-  platform::FakeNetwork network;
-  TImagedata pictures;
-  std::unique_ptr<TBasicVornAppForm5> window;
 };
 
 TEST_F(BoxesEditorWindowTest, TheCollectionRowOpensOneEditorWindowTitledWithItsCaption) {

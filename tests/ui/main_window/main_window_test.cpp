@@ -24,6 +24,7 @@
 #include "ui/browser/vorn_browser.h"
 #include "ui/images/image_data.h"
 #include "ui/main_window/kyt_browser_app.h"
+#include "window_test_support.h"
 
 namespace kyt::test {
 namespace {
@@ -48,25 +49,8 @@ KytStatusReply Reply(const MacAddress& mac, KytMessageType type, const std::stri
   return reply;
 }
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public WindowTest {
  protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "ui_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
-    RegisterConnectionTypes();
-    RegisterKytTypes();
-  }
-
-  void TearDown() override { window.reset(); }
-
-  void OpenWindow() {
-    window = std::make_unique<TBasicVornAppForm5>(pictures, TAppPlatform{dispatcher, timers, network, clock, {}, {}});
-    window->show();
-    QCoreApplication::processEvents();
-  }
-
   // A node's status reply on the node group, delivered; then Qt gets to paint.
   void Hear(const KytStatusReply& reply, Ipv4Address from) {
     network.Inject({{from, kKytCommandPort}, {kKytNodeGroup, kKytCommandPort}, EncodeStatusReply(reply)});
@@ -123,13 +107,6 @@ class MainWindowTest : public ::testing::Test {
     network.ClearSentLog();
     QTest::mouseClick(&Control<QPushButton>("Button"), Qt::LeftButton);
   }
-
-  platform::FakeDispatcher dispatcher;
-  platform::ManualClock clock{1'000'000};
-  platform::FakeTimerQueue timers{clock};
-  platform::FakeNetwork network;
-  TImagedata pictures;
-  std::unique_ptr<TBasicVornAppForm5> window;
 };
 
 TEST_F(MainWindowTest, OpensTitledWithTheCollectionAsItsOnlyRow) {

@@ -28,6 +28,7 @@
 #include "ui/dialogs/set_ip_dialog.h"
 #include "ui/images/image_data.h"
 #include "ui/main_window/kyt_browser_app.h"
+#include "window_test_support.h"
 
 namespace kyt::test {
 namespace {
@@ -38,24 +39,9 @@ using platform::UdpEndpoint;
 constexpr MacAddress NodeMac{0x02, 0x4B, 0x59, 0x10, 0x00, 0x01};
 constexpr Ipv4Address NodeIp{10, 0, 0, 7};
 
-class SetIpDialogInWindowTest : public ::testing::Test {
+class SetIpDialogInWindowTest : public WindowTest {
  protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "ui_main_window_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
-    RegisterConnectionTypes();
-    RegisterKytTypes();
-  }
-
-  void SetUp() override {
-    window = std::make_unique<TBasicVornAppForm5>(pictures, TAppPlatform{dispatcher, timers, network, clock, {}, {}});
-    window->show();
-    QCoreApplication::processEvents();
-  }
-
-  void TearDown() override { window.reset(); }
+  void SetUp() override { OpenWindow(); }
 
   // The node answers from 10.0.0.7 with its own address, mask 255.255.255.0 and the DHCP mode.
   TKytBox& HearNode(std::uint8_t dhcpMode) {
@@ -119,13 +105,6 @@ class SetIpDialogInWindowTest : public ::testing::Test {
   }
 
   TVornBrowser& Browser() { return window->VornBrowser(); }
-
-  platform::FakeDispatcher dispatcher;
-  platform::ManualClock clock{1'000'000};
-  platform::FakeTimerQueue timers{clock};
-  platform::FakeNetwork network;
-  TImagedata pictures;
-  std::unique_ptr<TBasicVornAppForm5> window;
 };
 
 TEST_F(SetIpDialogInWindowTest, OkSendsOneSetIpDatagramWithTheTypedAddressAndTheNodeReboots) {

@@ -1,0 +1,47 @@
+#pragma once
+// The main window on the in-memory network, with fake timers on a manual clock: the fixture of the
+// tests that drive the whole window.
+#include <QApplication>
+#include <QCoreApplication>
+
+#include <memory>
+
+#include "connections/register_connections.h"
+#include "kyt/register_kyt.h"
+#include "platform/fake/fake_dispatcher.h"
+#include "platform/fake/fake_network.h"
+#include "platform/fake/fake_timer_queue.h"
+#include "platform/fake/manual_clock.h"
+#include "ui/images/image_data.h"
+#include "ui/main_window/kyt_browser_app.h"
+
+namespace kyt::test {
+
+class WindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static int argc = 1;
+    static char name[] = "kyt-window-tests";
+    static char* argv[] = {name, nullptr};
+    if (!QApplication::instance()) new QApplication(argc, argv);
+    RegisterConnectionTypes();
+    RegisterKytTypes();
+  }
+
+  void TearDown() override { window.reset(); }
+
+  void OpenWindow() {
+    window = std::make_unique<TBasicVornAppForm5>(pictures, TAppPlatform{dispatcher, timers, network, clock, {}, {}});
+    window->show();
+    QCoreApplication::processEvents();
+  }
+
+  platform::FakeDispatcher dispatcher;
+  platform::ManualClock clock{1'000'000};
+  platform::FakeTimerQueue timers{clock};
+  platform::FakeNetwork network;
+  TImagedata pictures;
+  std::unique_ptr<TBasicVornAppForm5> window;
+};
+
+}  // namespace kyt::test

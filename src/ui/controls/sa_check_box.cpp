@@ -58,17 +58,8 @@ void TsaCheckBox::nextCheckState() {
 
 void TsaCheckBox::HandleNotification(const TListenerMessage& message) {
   if (!binding_.Concerns(message)) return;
-  switch (message.Msg) {
-    case vnDataChanged:
-    case vnStatusBits:
-      Refresh();
-      break;
-    case vnToBeDeleted:
-      Bind(nullptr);
-      break;
-    default:
-      break;
-  }
+  if (message.Msg == vnDataChanged || message.Msg == vnStatusBits) Refresh();
+  if (message.Msg == vnToBeDeleted) Bind(nullptr);
 }
 
 }  // namespace kyt

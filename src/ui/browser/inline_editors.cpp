@@ -22,6 +22,15 @@ bool EndOrCancelOnKey(TCustomVornEditLink* link, QKeyEvent& event) {
   return true;
 }
 
+namespace {
+// Escape throws the edit away: the editor writes nothing more and the link cancels.
+void CancelOnEscape(TInlineEditor& editor, TCustomVornEditLink* link, QKeyEvent& event) {
+  editor.MarkCancelled();
+  if (link) link->RequestCancel();
+  event.accept();
+}
+}  // namespace
+
 // ---- TBEdit ----
 
 TBEdit::TBEdit(TCustomVornEditLink& link, TListenerRegistry& listeners, TStatuslist& statusList, QWidget* parent)
@@ -42,9 +51,7 @@ void TBEdit::keyPressEvent(QKeyEvent* event) {
       event->accept();
       return;
     case Qt::Key_Escape:
-      MarkCancelled();
-      if (link_) link_->RequestCancel();
-      event->accept();
+      CancelOnEscape(*this, link_, *event);
       return;
     case Qt::Key_Up:
     case Qt::Key_Down: {
@@ -96,33 +103,11 @@ void TBCombo::keyPressEvent(QKeyEvent* event) {
       event->accept();
       return;
     case Qt::Key_Escape:
-      MarkCancelled();
-      if (link_) link_->RequestCancel();
-      event->accept();
+      CancelOnEscape(*this, link_, *event);
       return;
     default:
       TsaComboBox::keyPressEvent(event);
   }
-}
-
-// ---- TBCheckCombo ----
-
-TBCheckCombo::TBCheckCombo(TCustomVornEditLink& link, TListenerRegistry& listeners, TStatuslist& statusList,
-                           QWidget* parent)
-    : TLMDVornCheckListCombo(listeners, statusList, parent), link_(&link) {}
-
-void TBCheckCombo::keyPressEvent(QKeyEvent* event) {
-  if (!EndOrCancelOnKey(link_, *event)) TLMDVornCheckListCombo::keyPressEvent(event);
-}
-
-// ---- TBCalendarEdit ----
-
-TBCalendarEdit::TBCalendarEdit(TCustomVornEditLink& link, TListenerRegistry& listeners, TStatuslist& statusList,
-                               QWidget* parent)
-    : TLmdVornCalendarEdit(listeners, statusList, parent), link_(&link) {}
-
-void TBCalendarEdit::keyPressEvent(QKeyEvent* event) {
-  if (!EndOrCancelOnKey(link_, *event)) TLmdVornCalendarEdit::keyPressEvent(event);
 }
 
 }  // namespace kyt

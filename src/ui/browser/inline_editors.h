@@ -1,6 +1,8 @@
 #pragma once
 // The editors a browser cell is edited with in place. Each is a field-bound control that writes
 // the field itself; it only tells its edit link when the operator ends or cancels the edit.
+#include <QKeyEvent>
+
 #include "ui/controls/calendar_edit.h"
 #include "ui/controls/check_list_combo.h"
 #include "ui/controls/sa_combo_box.h"
@@ -68,45 +70,33 @@ class TBCombo final : public TsaComboBox, public TInlineEditor {
   bool chosen_ = false;
 };
 
-// A drop-down list of check boxes over a bit-set cell; each check writes at once. Enter ends the
-// edit, Escape cancels it.
-class TBCheckCombo final : public TLMDVornCheckListCombo, public TInlineEditor {
-  Q_OBJECT
-
- public:
-  TBCheckCombo(TCustomVornEditLink& link, TListenerRegistry& listeners, TStatuslist& statusList, QWidget* parent);
-
-  void ReleaseLink() override { link_ = nullptr; }
-  void MarkCancelled() override {}
-  void Unbind() override { Bind(nullptr); }
-
- protected:
-  void keyPressEvent(QKeyEvent* event) override;
-
- private:
-  TCustomVornEditLink* link_;
-};
-
-// A date edit with a drop-down calendar over a date cell; a picked date writes at once. Enter ends
-// the edit, Escape cancels it.
-class TBCalendarEdit final : public TLmdVornCalendarEdit, public TInlineEditor {
-  Q_OBJECT
-
- public:
-  TBCalendarEdit(TCustomVornEditLink& link, TListenerRegistry& listeners, TStatuslist& statusList, QWidget* parent);
-
-  void ReleaseLink() override { link_ = nullptr; }
-  void MarkCancelled() override {}
-  void Unbind() override { Bind(nullptr); }
-
- protected:
-  void keyPressEvent(QKeyEvent* event) override;
-
- private:
-  TCustomVornEditLink* link_;
-};
-
 // Enter ends the edit and Escape cancels it; answers whether the key was one of them.
 bool EndOrCancelOnKey(TCustomVornEditLink* link, QKeyEvent& event);
+
+// An editor whose control writes every change at once (a check or a picked date): Enter ends the
+// edit, Escape cancels it, other keys go to the control.
+template <class Control>
+class TWriteAtOnceEditor final : public Control, public TInlineEditor {
+ public:
+  TWriteAtOnceEditor(TCustomVornEditLink& link, TListenerRegistry& listeners, TStatuslist& statusList, QWidget* parent)
+      : Control(listeners, statusList, parent), link_(&link) {}
+
+  void ReleaseLink() override { link_ = nullptr; }
+  void MarkCancelled() override {}
+  void Unbind() override { this->Bind(nullptr); }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (!EndOrCancelOnKey(link_, *event)) Control::keyPressEvent(event);
+  }
+
+ private:
+  TCustomVornEditLink* link_;
+};
+
+// A drop-down list of check boxes over a bit-set cell.
+using TBCheckCombo = TWriteAtOnceEditor<TLMDVornCheckListCombo>;
+// A date edit with a drop-down calendar over a date cell.
+using TBCalendarEdit = TWriteAtOnceEditor<TLmdVornCalendarEdit>;
 
 }  // namespace kyt

@@ -30,14 +30,14 @@ class WindowRig {
   explicit WindowRig(platform::UdpSocketFactory& sockets);
   ~WindowRig();
 
-  TBasicVornAppForm5& Window() { return *window_; }
+  TKytMainWindow& Window() { return *window_; }
 
  private:
   platform::QtDispatcher dispatcher_;
   platform::QtTimerFactory timers_;
   platform::SteadyClock clock_;
   TImagedata pictures_;
-  std::unique_ptr<TBasicVornAppForm5> window_;
+  std::unique_ptr<TKytMainWindow> window_;
 };
 
 // Runs the Qt event loop for this long.

@@ -11,8 +11,10 @@
 #include "kyt/definitions_file.h"
 #include "kyt/register_kyt.h"
 #include "kyt_version.h"
+#include "model/log_sink.h"
 #include "platform/ipv4_address.h"
 #include "platform/qt/qt_dispatcher.h"
+#include "platform/qt/qt_log_sink.h"
 #include "platform/qt/qt_timer.h"
 #include "platform/qt/qt_udp_socket.h"
 #include "platform/steady_clock.h"
@@ -23,6 +25,8 @@
 int main(int argc, char** argv) {
   using namespace kyt;
   QApplication application(argc, argv);
+  platform::QtLogSink logSink;
+  const TInstalledLogSink installedLogSink(logSink);
   QApplication::setApplicationName("kyt2-setip");
   QApplication::setApplicationVersion(version::ProductVersion);
   RegisterConnectionTypes();
@@ -58,7 +62,7 @@ int main(int argc, char** argv) {
   } catch (const std::exception& error) {
     std::cerr << "kyt2-setip: no settings folder, predefined nodes are not loaded: " << error.what() << "\n";
   }
-  TBasicVornAppForm5 window(imagedata, TAppPlatform{dispatcher, timers, sockets, clock, interface, definitions});
+  TKytMainWindow window(imagedata, TAppPlatform{dispatcher, timers, sockets, clock, interface, definitions});
   window.show();
   return QApplication::exec();
 }

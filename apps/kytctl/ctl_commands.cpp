@@ -3,9 +3,10 @@
 #include <ostream>
 
 #include "kyt/kyt_boxes.h"
-#include "kyt/latin1.h"
+#include "kyt/port_limits.h"
 #include "kyt/port_protocols.h"
 #include "node_report.h"
+#include "platform/text_reading.h"
 
 namespace kyt::ctl {
 namespace {
@@ -26,8 +27,7 @@ int Discover(const Options& options, Session& s) {
 }
 
 int SetIp(const Options& options, Session& s) {
-  const std::vector<std::uint8_t> datagram = EncodeCommand(KytSetIpCommand{options.Mac, options.Ip, options.Mask, options.Dhcp});
-  if (!s.Boxes.SendToGroup(datagram)) {
+  if (!s.Boxes.SetIpByMac(KytSetIpCommand{options.Mac, options.Ip, options.Mask, options.Dhcp})) {
     s.Err << "kytctl: the set-IP command could not be sent\n";
     return ExitBadInput;
   }
@@ -64,20 +64,17 @@ int Confirm(Session& s, const Options& options, const std::function<bool()>& con
 // the same command are in, so that nothing is sent when any of them would be refused.
 std::string PortRefusal(const TKytBox& node, const PortChanges& c) {
   if (c.Port >= node.PortCount()) return "the node has no port " + std::to_string(c.Port + 1);
-  const TKytPortRecord& r = node.Ports()[static_cast<std::size_t>(c.Port)].Reported;
-  const std::uint8_t mode = c.Mode.value_or(WithoutBit7(r.Mode));
-  const std::uint8_t protocol = c.Protocol.value_or(node.ReportedProtocol(c.Port));
-  const bool offset = c.OffsetMode.value_or(r.OffsetMode != 0) && mode == pmDmxOut;
-  // The node object refuses these whatever the port's mode.
-  if (c.Protocol && IsUnsupportedOutput(*c.Protocol))
-    return "the node cannot use " + std::string(ProtocolName(*c.Protocol, true));
-  if (c.Subnet && *c.Subnet > HighestSubnet(protocol))
-    return "subnet " + std::to_string(*c.Subnet) + " is above " + std::to_string(HighestSubnet(protocol)) + " for " +
-           std::string(ProtocolName(protocol, mode == pmDmxOut));
-  if (c.Universe && *c.Universe > HighestUniverse(protocol, offset))
-    return "universe " + std::to_string(*c.Universe) + " is above " + std::to_string(HighestUniverse(protocol, offset)) +
-           " for " + std::string(ProtocolName(protocol, mode == pmDmxOut));
-  if (c.Size && *c.Size > MaxPortSize) return "size " + std::to_string(*c.Size) + " is above 512";
+  TPortLimitState port = node.ReportedLimitState(c.Port);
+  port.Mode = c.Mode.value_or(port.Mode);
+  port.Protocol = c.Protocol.value_or(port.Protocol);
+  port.OffsetMode = c.OffsetMode.value_or(port.OffsetMode) && port.Mode == pmDmxOut;
+  const std::pair<TPortSetting, std::optional<std::int64_t>> requested[] = {
+      {TPortSetting::Protocol, c.Protocol}, {TPortSetting::Subnet, c.Subnet},
+      {TPortSetting::Universe, c.Universe}, {TPortSetting::Size, c.Size}};
+  for (const auto& [setting, value] : requested) {
+    if (!value) continue;
+    if (std::string refusal = PortSettingRefusal(setting, *value, port); !refusal.empty()) return refusal;
+  }
   return {};
 }
 
@@ -170,12 +167,8 @@ int RunCommand(const Options& options, Session& s) {
       return ExitOk;
     case Verb::Name: {
       EditField(node, true, FK_Text, 0, 0, &options.Text, 0);
-      // The name as the node reports it back: trimmed, then as the wire carries it (at most 31
-      // characters, one Latin-1 byte each).
-      std::string trimmed = options.Text;
-      trimmed.erase(0, trimmed.find_first_not_of(' '));
-      trimmed.erase(trimmed.find_last_not_of(' ') + 1);
-      const std::string expected = Latin1ToUtf8(Utf8ToLatin1(trimmed, kKytMaxNameLength));
+      // The name as the node reports it back: trimmed as the node trims it, then as the wire carries it.
+      const std::string expected = NameAsCarried(platform::TrimBlanks(options.Text));
       return Confirm(s, options, [&] { return node->NameOrEmpty() == expected; }, "name " + expected);
     }
     case Verb::Leds: {

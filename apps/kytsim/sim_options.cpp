@@ -1,7 +1,8 @@
 #include "sim_options.h"
 
-#include <charconv>
 #include <limits>
+
+#include "platform/text_reading.h"
 
 namespace kyt::sim {
 namespace {
@@ -12,15 +13,13 @@ constexpr std::uint8_t kDefaultProtocol = 4;  // Art-Net
 
 template <typename Number>
 std::optional<Number> ParseNumber(std::string_view text, Number max) {
-  std::uint64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  const bool whole = !text.empty() && error == std::errc() && end == text.data() + text.size();
-  if (!whole || value > static_cast<std::uint64_t>(max)) return std::nullopt;
-  return static_cast<Number>(value);
+  const auto value = platform::WholeNumber<std::uint64_t>(text);
+  if (!value || *value > static_cast<std::uint64_t>(max)) return std::nullopt;
+  return static_cast<Number>(*value);
 }
 
 // "P:MODE:PROTOCOL:SUBNET:UNIVERSE", P counted from 1.
-std::optional<PortSpec> ParsePortSpec(std::string_view text) {
+std::optional<PortPreset> ParsePortPreset(std::string_view text) {
   std::vector<std::string_view> parts;
   for (std::size_t start = 0;;) {
     const std::size_t colon = text.find(':', start);
@@ -35,7 +34,7 @@ std::optional<PortSpec> ParsePortSpec(std::string_view text) {
   const auto subnet = ParseNumber<std::uint8_t>(parts[3], 255);
   const auto universe = ParseNumber<std::uint16_t>(parts[4], 0xFFFF);
   if (!port || *port < 1 || !mode || !protocol || !subnet || !universe) return std::nullopt;
-  return PortSpec{*port - 1, *mode, *protocol, *subnet, *universe};
+  return PortPreset{*port - 1, *mode, *protocol, *subnet, *universe};
 }
 
 std::string NodeName(const std::string& nameTemplate, int number) {
@@ -44,7 +43,7 @@ std::string NodeName(const std::string& nameTemplate, int number) {
   return name;
 }
 
-std::vector<TKytPortRecord> DefaultPorts(int count, const std::vector<PortSpec>& specs) {
+std::vector<TKytPortRecord> DefaultPorts(int count, const std::vector<PortPreset>& presets) {
   std::vector<TKytPortRecord> ports(static_cast<std::size_t>(count));
   for (int index = 0; index < count; ++index) {
     auto& record = ports[static_cast<std::size_t>(index)];
@@ -53,13 +52,13 @@ std::vector<TKytPortRecord> DefaultPorts(int count, const std::vector<PortSpec>&
     record.Universe = static_cast<std::uint16_t>(index);
     record.Size = 512;
   }
-  for (const auto& spec : specs) {
-    if (spec.PortIndex >= count) continue;
-    auto& record = ports[static_cast<std::size_t>(spec.PortIndex)];
-    record.Mode = spec.Mode;
-    record.Protocol = spec.Protocol;
-    record.Subnet = spec.Subnet;
-    record.Universe = spec.Universe;
+  for (const auto& preset : presets) {
+    if (preset.PortIndex >= count) continue;
+    auto& record = ports[static_cast<std::size_t>(preset.PortIndex)];
+    record.Mode = preset.Mode;
+    record.Protocol = preset.Protocol;
+    record.Subnet = preset.Subnet;
+    record.Universe = preset.Universe;
   }
   return ports;
 }
@@ -111,9 +110,9 @@ std::variant<SimOptions, std::string> ParseSimOptions(std::span<const std::strin
     } else if (option == "--name") {
       options.NameTemplate = std::string(value);
     } else if (option == "--port") {
-      const auto spec = ParsePortSpec(value);
-      if (!spec) return refuse("expected PORT:MODE:PROTOCOL:SUBNET:UNIVERSE with PORT 1..8");
-      options.Ports.push_back(*spec);
+      const auto preset = ParsePortPreset(value);
+      if (!preset) return refuse("expected PORT:MODE:PROTOCOL:SUBNET:UNIVERSE with PORT 1..8");
+      options.Ports.push_back(*preset);
     } else if (option == "--interval") {
       const auto ms = ParseNumber<std::int64_t>(value, 3'600'000);
       if (!ms || *ms < 1) return refuse("expected milliseconds, 1 or more");

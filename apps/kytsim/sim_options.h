@@ -13,7 +13,7 @@
 namespace kyt::sim {
 
 // Settings of one port number, given to every node that has that port.
-struct PortSpec {
+struct PortPreset {
   int PortIndex = 0;  // 0-based
   std::uint8_t Mode = 0;
   std::uint8_t Protocol = 0;
@@ -29,7 +29,7 @@ struct SimOptions {
   Ipv4Address BaseIp{127, 0, 1, 1};
   std::uint32_t Firmware = 0x01050400;
   std::string NameTemplate = "Sim #";
-  std::vector<PortSpec> Ports;
+  std::vector<PortPreset> Ports;
   std::int64_t IntervalMs = 1000;
   std::optional<Ipv4Address> Interface;
   std::string LogFile;

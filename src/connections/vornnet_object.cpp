@@ -1,7 +1,7 @@
 #include "connections/vornnet_object.h"
 
+#include "platform/clock.h"
 #include "platform/host_info.h"
-#include "platform/steady_clock.h"
 
 namespace kyt {
 namespace {
@@ -10,16 +10,18 @@ constexpr double MillisecondsPerDay = 86'400'000.0;
 
 }  // namespace
 
-const platform::Clock& TVornnetObject::TimeSource() const {
+const platform::Clock* TVornnetObject::TimeSource() const {
   for (const TVornObject* o = this; o; o = o->Owner()) {
     const auto* networked = dynamic_cast<const TVornnetObject*>(o);
-    if (networked && networked->clock_) return *networked->clock_;
+    if (networked && networked->clock_) return networked->clock_;
   }
-  static const platform::SteadyClock systemClock;
-  return systemClock;
+  return nullptr;
 }
 
-double TVornnetObject::NowDays() const { return static_cast<double>(TimeSource().NowMs()) / MillisecondsPerDay; }
+double TVornnetObject::NowDays() const {
+  const platform::Clock* clock = TimeSource();
+  return clock ? static_cast<double>(clock->NowMs()) / MillisecondsPerDay : 0.0;
+}
 
 bool TVornnetObject::WriteNetworkState(std::span<std::uint8_t>, std::size_t&) { return true; }
 

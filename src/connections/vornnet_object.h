@@ -26,10 +26,10 @@ class TVornnetObject : public TRealTime {
   // The program sets it on the roots it creates; objects made later under them, such as nodes
   // created from received datagrams, find it through their owner chain.
   void SetClock(const platform::Clock* clock) { clock_ = clock; }
-  // The clock of this object or of its nearest owner that has one; the system's steady clock when
-  // none has.
-  const platform::Clock& TimeSource() const;
-  // The current time as a date-time value: days since the clock's origin.
+  // The clock of this object or of its nearest owner that has one; none when none has.
+  const platform::Clock* TimeSource() const;
+  // The current time as a date-time value: days since the clock's origin. Without a clock in the
+  // owner chain, time stands still at 0: whatever needs time passing is given a clock.
   double NowDays() const;
 
   // ---- network ----

@@ -6,19 +6,15 @@
 #include "dmx/dmx_area.h"
 #include "dmx/dmx_block.h"
 #include "kyt/kyt_boxes.h"
+#include "kyt/node_dialogs.h"
 #include "kyt/port_protocols.h"
+#include "platform/text_reading.h"
 
 namespace kyt {
 namespace {
 
 constexpr double ForwardRepeatDays = 4.0 / 86400.0;  // an unchanged range is forwarded again after 4 s
 constexpr std::uint16_t NodeAliveTimeoutSeconds = 10;
-
-std::string Trim(const std::string& text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 template <class T>
 T ValueAs(const void* value) {
@@ -29,6 +25,20 @@ T ValueAs(const void* value) {
 
 // The port of a port field id with the given base, or -1.
 int PortOf(std::int32_t fieldId, int base) { return fieldId >= base && fieldId < base + 8 ? fieldId - base : -1; }
+
+// The port fields whose values have limits, by kind and id base.
+struct TLimitedField {
+  TSFieldKind Kind;
+  int Base;
+  TPortSetting Setting;
+};
+constexpr TLimitedField LimitedFields[] = {
+    {FK_Word, KytPortField_Subnet, TPortSetting::Subnet},
+    {FK_Word, KytPortField_Universe, TPortSetting::Universe},
+    {FK_Word, KytPortField_Size, TPortSetting::Size},
+    {FK_ByteKind, KytPortField_Protocol, TPortSetting::Protocol},
+    {FK_ByteKind, KytPortField_Mode, TPortSetting::Mode},
+};
 
 }  // namespace
 
@@ -102,8 +112,8 @@ void TCustomKytBox::ReportStatusChange() {
   MarkRealtimeDirty();
 }
 
-void TCustomKytBox::SendCommand(KytMessageType type, std::span<const std::uint8_t> payload) {
-  if (TKytBoxes* boxes = Boxes()) boxes->SendCommandFor(*this, EncodeCommandDatagram(type, mac_, payload));
+void TCustomKytBox::Send(const KytCommand& command) {
+  if (TKytBoxes* boxes = Boxes()) boxes->SendCommandFor(*this, EncodeCommand(command));
 }
 
 bool TCustomKytBox::StoreNodeAddressing(platform::Ipv4Address nodeIp, platform::Ipv4Address mask, std::uint8_t dhcp) {
@@ -115,8 +125,6 @@ bool TCustomKytBox::StoreNodeAddressing(platform::Ipv4Address nodeIp, platform::
 }
 
 // ---------------- TKytBox ----------------
-
-std::function<void(TKytBox&)> TKytBox::SetIpDialogHook;
 
 TKytBox::TKytBox(KytModel model, std::string shortMac) : TCustomKytBox(model, std::move(shortMac)) {
   PortCountChanged();
@@ -234,7 +242,7 @@ void TKytBox::SetPortMode(int port, std::uint8_t mode) {
 
 void TKytBox::SetPortProtocol(int port, std::uint8_t protocol) {
   if (!HasPort(port)) return;
-  if (IsUnsupportedOutput(protocol)) return Refuse();
+  if (!PortRefusal(TPortSetting::Protocol, port, protocol).empty()) return Refuse();
   TKytPortRecord& desired = ports_[port].Desired;
   const std::uint16_t highest = HighestUniverse(protocol, desired.OffsetMode != 0);
   if (highest < ports_[port].Reported.Universe) desired.Universe = highest;
@@ -244,20 +252,20 @@ void TKytBox::SetPortProtocol(int port, std::uint8_t protocol) {
 
 void TKytBox::SetPortSubnet(int port, std::uint16_t subnet) {
   if (!HasPort(port)) return;
-  if (subnet > HighestSubnet(ReportedProtocol(port))) return Refuse();
+  if (!PortRefusal(TPortSetting::Subnet, port, subnet).empty()) return Refuse();
   ports_[port].Desired.Subnet = static_cast<std::uint8_t>(subnet);
   Apply();
 }
 
 void TKytBox::SetPortUniverse(int port, std::uint16_t universe) {
   if (!HasPort(port)) return;
-  if (universe > HighestUniverse(ReportedProtocol(port), ports_[port].Reported.OffsetMode != 0)) return Refuse();
+  if (!PortRefusal(TPortSetting::Universe, port, universe).empty()) return Refuse();
   ports_[port].Desired.Universe = universe;
   Apply();
 }
 
 void TKytBox::SetPortSize(int port, std::uint16_t size) {
-  if (!HasPort(port) || size > MaxPortSize) return;
+  if (!HasPort(port) || !PortRefusal(TPortSetting::Size, port, size).empty()) return;
   ports_[port].Desired.Size = size;
   Apply();
 }
@@ -283,28 +291,19 @@ void TKytBox::SetPortUnicast(int port, bool on, platform::Ipv4Address address) {
   Apply();
 }
 
+TPortLimitState TKytBox::ReportedLimitState(int port) const {
+  const TKytPortRecord& reported = ports_[port].Reported;
+  return {WithoutBit7(reported.Mode), ReportedProtocol(port), reported.OffsetMode != 0};
+}
+
+std::string TKytBox::PortRefusal(TPortSetting setting, int port, std::int64_t value) const {
+  return PortSettingRefusal(setting, value, ReportedLimitState(port));
+}
+
 std::string TKytBox::RefusalReason(TSFieldKind kind, std::int32_t fieldId, std::int64_t value) const {
-  if (kind == FK_Word) {
-    if (const int p = PortOf(fieldId, KytPortField_Subnet); HasPort(p)) {
-      const std::uint16_t highest = HighestSubnet(ReportedProtocol(p));
-      if (value < 0 || value > highest)
-        return "subnet " + std::to_string(value) + " is above " + std::to_string(highest) + " for this protocol";
-    }
-    if (const int p = PortOf(fieldId, KytPortField_Universe); HasPort(p)) {
-      const std::uint16_t highest = HighestUniverse(ReportedProtocol(p), ports_[p].Reported.OffsetMode != 0);
-      if (value < 0 || value > highest)
-        return "universe " + std::to_string(value) + " is above " + std::to_string(highest) + " for this protocol";
-    }
-    if (const int p = PortOf(fieldId, KytPortField_Size); HasPort(p) && (value < 0 || value > MaxPortSize))
-      return "size " + std::to_string(value) + " is above 512";
-  }
-  if (kind == FK_ByteKind) {
-    if (const int p = PortOf(fieldId, KytPortField_Protocol); HasPort(p)) {
-      if (value < 0 || value >= ProtocolCount) return "no protocol has the number " + std::to_string(value);
-      if (IsUnsupportedOutput(static_cast<std::uint8_t>(value))) return "the node cannot output this protocol";
-    }
-    if (const int p = PortOf(fieldId, KytPortField_Mode); HasPort(p) && (value < 0 || ModeName(static_cast<std::uint8_t>(value)).empty()))
-      return "no mode has the number " + std::to_string(value);
+  for (const TLimitedField& field : LimitedFields) {
+    const int p = PortOf(fieldId, field.Base);
+    if (kind == field.Kind && HasPort(p)) return PortRefusal(field.Setting, p, value);
   }
   return {};
 }
@@ -313,25 +312,17 @@ std::string TKytBox::RefusalReason(TSFieldKind kind, std::int32_t fieldId, std::
 
 void TKytBox::SetNodeName(const std::string& text) {
   // The codec writes one Latin-1 byte a character and cuts the name at 31 characters (not bytes).
-  const std::vector<std::uint8_t> datagram = EncodeCommand(KytSetNameCommand{Mac(), Trim(text)});
-  SendCommand(KytMessageType::SetName, std::span(datagram).subspan(kKytCommandHeaderSize));
+  Send(KytSetNameCommand{Mac(), std::string(platform::TrimBlanks(text))});
 }
 
-void TKytBox::IdentifyNode() { SendCommand(KytMessageType::Identify, {}); }
+void TKytBox::IdentifyNode() { Send(KytIdentifyCommand{Mac()}); }
 
-void TKytBox::SetLeds(bool on) {
-  const std::uint8_t payload[1] = {static_cast<std::uint8_t>(on ? 255 : 0)};
-  SendCommand(KytMessageType::SetLeds, payload);
-}
+void TKytBox::SetLeds(bool on) { Send(KytSetLedsCommand{Mac(), on}); }
 
-void TKytBox::SetWebAdminDisabled(bool on) {
-  const std::uint8_t payload[1] = {static_cast<std::uint8_t>(on ? 1 : 0)};
-  SendCommand(KytMessageType::SetWebAdmin, payload);
-}
+void TKytBox::SetWebAdminDisabled(bool on) { Send(KytSetWebAdminCommand{Mac(), on}); }
 
 void TKytBox::SetNodeIp(platform::Ipv4Address ip, platform::Ipv4Address mask, std::uint8_t dhcpMode) {
-  const std::vector<std::uint8_t> datagram = EncodeCommand(KytSetIpCommand{Mac(), ip, mask, dhcpMode});
-  SendCommand(KytMessageType::SetIp, std::span(datagram).subspan(kKytCommandHeaderSize));
+  Send(KytSetIpCommand{Mac(), ip, mask, dhcpMode});
   if (Rebooting()) return;
   if (Alive()) {
     SetRebooting(true);
@@ -348,9 +339,7 @@ void TKytBox::SendPortSettings() {
   if (!anyChanged) return;
   KytPortSettingsCommand command{Mac(), {}};
   for (const Port& port : ports_) command.Ports.push_back(port.Desired);
-  const std::vector<std::uint8_t> datagram = EncodeCommand(command);
-  const auto type = static_cast<KytMessageType>(datagram[0] | datagram[1] << 8);
-  SendCommand(type, std::span(datagram).subspan(kKytCommandHeaderSize));
+  Send(command);
 }
 
 // ---- DMX forwarding ----
@@ -510,7 +499,7 @@ void TKytBox::SetField(TSFieldKind kind, std::int32_t fieldId, bool broadcast, c
 
 bool TKytBox::ValidateFieldChange(bool increment, TSFieldKind kind, const void* value, std::int32_t fieldId) {
   if (kind == FK_Special && fieldId == KytField_Ip) {
-    if (SetIpDialogHook) SetIpDialogHook(*this);
+    if (TNodeDialogs* dialogs = Boxes() ? Boxes()->NodeDialogs() : nullptr) dialogs->OpenSetIpDialog(*this);
     return false;
   }
   if (kind == FK_Special && fieldId == KytField_Status) {
@@ -522,6 +511,11 @@ bool TKytBox::ValidateFieldChange(bool increment, TSFieldKind kind, const void* 
     if (!RefusalReason(kind, fieldId, number).empty()) return false;
   }
   return TCustomKytBox::ValidateFieldChange(increment, kind, value, fieldId);
+}
+
+TFieldEmphasis TKytBox::FieldEmphasis(TSFieldKind kind, std::int32_t fieldId) {
+  if (!SavePending()) return {};
+  return {kind == FK_Special && fieldId == KytField_Status, true};
 }
 
 TChoiceList TKytBox::GetFieldItems(TSFieldKind kind, std::int32_t fieldId) {

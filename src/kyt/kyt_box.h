@@ -4,7 +4,6 @@
 // Edits never change what a live node shows: they are sent, and the node's next reply is shown.
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "connections/dmx_adapter.h"
 #include "kyt/kyt_model.h"
 #include "kyt/kyt_wire.h"
+#include "kyt/port_limits.h"
 
 namespace kyt {
 
@@ -85,8 +85,9 @@ class TCustomKytBox : public TDmxAdapter {
 
  protected:
   TKytBoxes* Boxes() const;
-  // Sends a command datagram of this type with the payload through the owning collection.
-  void SendCommand(KytMessageType type, std::span<const std::uint8_t> payload);
+  // The one way a command leaves a node: encoded whole and sent through the owning collection, to
+  // the node's address when it is predefined, otherwise to the node group.
+  void Send(const KytCommand& command);
   void SetFirmware(std::uint32_t firmware) { firmware_ = firmware; }
   virtual void PortCountChanged() {}
   // Stores the node's own address, mask and DHCP mode; answers whether any changed.
@@ -165,6 +166,8 @@ class TKytBox : public TCustomKytBox {
   void SetPortUnicast(int port, bool on, platform::Ipv4Address address);
   // Why an edit of a port field would be refused, or empty when it would be accepted.
   std::string RefusalReason(TSFieldKind kind, std::int32_t fieldId, std::int64_t value) const;
+  // What the limits of one of the node's ports depend on, as the node last reported it.
+  TPortLimitState ReportedLimitState(int port) const;
 
   // ---- commands ----
   void SetNodeName(const std::string& text);
@@ -177,9 +180,6 @@ class TKytBox : public TCustomKytBox {
   // The DMX forwarding step of a predefined node, run on the collection's network tick.
   void ForwardDmx(KytPoolSender& pool);
 
-  // Opens the set-IP dialog for a node (installed by the user interface; none without one).
-  static std::function<void(TKytBox&)> SetIpDialogHook;
-
   std::string StatusText() override;
   int GetParamDefs(TLParamDef& list, const TParamsOpt& options) override;
   std::string GetFieldText(TSFieldKind kind, std::int32_t fieldId, std::int32_t a = 0,
@@ -191,6 +191,8 @@ class TKytBox : public TCustomKytBox {
   void HandleMenuCommand(TVornMenuItem& item) override;
   bool ValidateFieldChange(bool increment, TSFieldKind kind, const void* value, std::int32_t fieldId) override;
   TChoiceList GetFieldItems(TSFieldKind kind, std::int32_t fieldId) override;
+  // A node holding settings it has not stored shows red, its status bold.
+  TFieldEmphasis FieldEmphasis(TSFieldKind kind, std::int32_t fieldId) override;
   std::string FormatChoice(TSFieldKind kind, std::int32_t fieldId, std::int32_t value, std::int32_t index) override;
   void SetOnline(bool on) override;
 
@@ -200,6 +202,8 @@ class TKytBox : public TCustomKytBox {
  private:
   bool HasPort(int port) const { return port >= 0 && port < static_cast<int>(ports_.size()); }
   bool PortIsDmx(int port) const;
+  // Why the port's reported state refuses the value for the setting; empty when it takes it.
+  std::string PortRefusal(TPortSetting setting, int port, std::int64_t value) const;
   // Marks the node edited and reports a status change so views show the unchanged value again.
   void Refuse();
   // Sends the desired records to a detected node, or shows them at once on one not heard yet.

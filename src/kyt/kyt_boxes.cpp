@@ -107,6 +107,8 @@ bool TKytBoxes::SendToGroup(std::span<const std::uint8_t> bytes) {
   return commandSocket_ && commandSocket_->SendTo(bytes, NodeGroup);
 }
 
+bool TKytBoxes::SetIpByMac(const KytSetIpCommand& command) { return SendToGroup(EncodeCommand(command)); }
+
 void TKytBoxes::SendCommandFor(const TCustomKytBox& node, std::span<const std::uint8_t> datagram) {
   if (!commandSocket_) return;
   commandSocket_->SendTo(datagram, node.Predefined() ? platform::UdpEndpoint{node.Ip(), kKytCommandPort} : NodeGroup);

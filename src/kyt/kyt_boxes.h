@@ -22,6 +22,8 @@ class SettingsStore;
 
 namespace kyt {
 
+class TNodeDialogs;
+
 inline constexpr std::int32_t KytBoxesTypeId = 604;
 inline constexpr const char* KytBoxesName = "Ethernet Vornboxes";
 inline constexpr const char* KytBoxesFailedName = "Ethernet Vornboxes, initialization failed";
@@ -59,9 +61,11 @@ class TKytBoxes : public TDmxAdapter {
   // Polls the predefined nodes and gives every node its per-second tick.
   void PollTick();
 
-  // Sends bytes unchanged to the node group.
-  bool SendToGroup(std::span<const std::uint8_t> bytes);
-  // Sends a node's command: to its address when it is predefined, otherwise to the node group.
+  // Gives the node with the command's MAC a new address, mask and DHCP mode, with no node object
+  // needed: the command goes to the node group, every node hears it, and the one with that MAC takes
+  // it and restarts. Answers whether it could be sent.
+  bool SetIpByMac(const KytSetIpCommand& command);
+  // Sends a node's encoded command: to its address when it is predefined, otherwise to the node group.
   void SendCommandFor(const TCustomKytBox& node, std::span<const std::uint8_t> datagram);
 
   TKytBox* AddPredefinedNode();
@@ -78,6 +82,11 @@ class TKytBoxes : public TDmxAdapter {
 
   // Called after a node was created or re-identified.
   std::function<void(TCustomKytBox&)> OnNodeFound;
+
+  // The dialogs the nodes open, given by the user interface for as long as it shows them; none by
+  // default.
+  void SetNodeDialogs(TNodeDialogs* dialogs) { dialogs_ = dialogs; }
+  TNodeDialogs* NodeDialogs() const { return dialogs_; }
 
   // Kept up to date by the nodes themselves.
   void NodeMacChanged(TCustomKytBox& node, const MacAddress& oldMac);
@@ -96,6 +105,8 @@ class TKytBoxes : public TDmxAdapter {
 
  private:
   TCustomKytBox* CreateNode(TNodeSource kind);
+  // Sends bytes unchanged to the node group.
+  bool SendToGroup(std::span<const std::uint8_t> bytes);
   void ReceivePending(platform::UdpSocket& socket, bool announcements);
   void Index(TCustomKytBox& node);
   void Unindex(TCustomKytBox& node);
@@ -104,6 +115,7 @@ class TKytBoxes : public TDmxAdapter {
   std::unique_ptr<platform::UdpSocket> announcementSocket_;
   std::unique_ptr<platform::Timer> pollTimer_;
   KytPoolSender* pool_ = nullptr;
+  TNodeDialogs* dialogs_ = nullptr;
   // Nodes found without walking the children: by MAC (nodes with a known MAC), and predefined nodes
   // by address. Where two children share a key, the first in child order is the one indexed.
   std::unordered_map<MacAddress, TCustomKytBox*, MacAddressHash> byMac_;

@@ -236,6 +236,8 @@ std::optional<KytAnnouncement> DecodeAnnouncement(std::span<const std::uint8_t> 
   return announcement;
 }
 
+std::string NameAsCarried(std::string_view name) { return Latin1ToUtf8(Utf8ToLatin1(name, kKytMaxNameLength)); }
+
 std::vector<std::uint8_t> EncodeCommandDatagram(KytMessageType type, const MacAddress& mac,
                                                 std::span<const std::uint8_t> payload) {
   if (payload.size() > kKytMaxCommandPayload) throw std::length_error("command payload above 1024 bytes");

@@ -13,6 +13,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -162,6 +163,10 @@ struct KytSetNameCommand {
   std::string Name;  // UTF-8; the wire takes the first 31 characters
   bool operator==(const KytSetNameCommand&) const = default;
 };
+
+// The name as a set-name command carries it, and as the node then reports it: the first 31
+// characters, each one outside Latin-1 (and each byte that is not UTF-8) as '?'.
+std::string NameAsCarried(std::string_view name);
 
 struct KytIdentifyCommand {
   MacAddress Mac{};

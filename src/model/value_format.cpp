@@ -9,6 +9,8 @@
 #include <iterator>
 #include <utility>
 
+#include "platform/text_reading.h"
+
 namespace kyt {
 
 namespace {
@@ -66,26 +68,11 @@ constexpr auto kPercentLevel = [] {
   return table;
 }();
 
-// Blanks as the trimming of typed text understands them: every control character and space.
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+using platform::IsBlank;
+using platform::TrimBlanks;
+using platform::WholeNumber;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-// The trimmed text must be exactly one decimal number of type Int.
-template <typename Int>
-std::optional<Int> WholeNumber(std::string_view text) {
-  text = Trim(text);
-  Int value{};
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
 
 // The decimal number at the start of the text (after blanks), read as far as its digits go.
 template <typename Int>
@@ -130,7 +117,7 @@ std::string AddressText(int address, bool dashesForZero) {
 }
 
 std::optional<int> ParseAddress(std::string_view input) {
-  const std::string_view text = Trim(input);
+  const std::string_view text = TrimBlanks(input);
   const std::size_t separator = text.find_last_of(".:");
   if (separator == std::string_view::npos) return WholeNumber<int>(text);
   const auto universe = LeadingNumber<int>(text.substr(0, separator));
@@ -179,13 +166,13 @@ std::string PercentText(int count) {
 }
 
 std::optional<std::uint16_t> ParseTenths(std::string_view input) {
-  std::string text(Trim(input));
+  std::string text(TrimBlanks(input));
   if (text.size() == 2 && text.front() == '.') text.insert(0, "0");
   if (text.empty()) return 0;
 
   if (const std::size_t colon = text.find(':'); colon != std::string::npos) {
-    const auto minutes = WholeNumber<std::uint32_t>(std::string_view(text).substr(0, colon));
-    const auto seconds = WholeNumber<std::uint32_t>(std::string_view(text).substr(colon + 1));
+    const auto minutes = WholeNumber<std::uint32_t>(TrimBlanks(std::string_view(text).substr(0, colon)));
+    const auto seconds = WholeNumber<std::uint32_t>(TrimBlanks(std::string_view(text).substr(colon + 1)));
     if (!minutes || !seconds) return std::nullopt;
     return Narrow<std::uint16_t>(std::int64_t{*minutes} * 600 + std::int64_t{*seconds} * 10);
   }
@@ -202,7 +189,7 @@ std::optional<std::uint16_t> ParseTenths(std::string_view input) {
     return Narrow<std::uint16_t>(bare && tenths >= 100 ? BareNumberTenths(*number) : tenths);
   }
 
-  const auto seconds = WholeNumber<std::uint32_t>(std::string_view(text).substr(0, dot));
+  const auto seconds = WholeNumber<std::uint32_t>(TrimBlanks(std::string_view(text).substr(0, dot)));
   if (!seconds) return std::nullopt;
   const std::string_view fraction = std::string_view(text).substr(dot + 1);
   if (fraction.empty()) return Narrow<std::uint16_t>(std::int64_t{*seconds} * 10);
@@ -217,7 +204,7 @@ TTimeParts TenthsToTime(std::uint32_t tenths) {
 double TenthsToDays(std::int64_t tenths) { return static_cast<double>(tenths) / kTenthsPerDay; }
 
 double ParseSecondsToDays(std::string_view input) {
-  const std::string_view text = Trim(input);
+  const std::string_view text = TrimBlanks(input);
   const std::size_t dot = text.find('.');
   const std::int64_t seconds = LeadingNumber<std::uint32_t>(text.substr(0, dot)).value_or(0);
   std::int64_t tenths = 0;

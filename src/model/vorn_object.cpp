@@ -6,6 +6,7 @@
 #include "model/announce.h"
 #include "model/class_registry.h"
 #include "model/errors.h"
+#include "model/log_sink.h"
 #include "model/object_stream.h"
 #include "model/tree_change.h"
 #include "model/value_store.h"
@@ -78,6 +79,7 @@ std::string TVornObject::GetName() {
     if (!registered.empty()) return registered;
     return "[" + ClassNameOf(typeid(*this)) + "]";
   } catch (...) {
+    ReportSwallowedException(TLogModule::Model, "an object's name");
     return "[Error]";
   }
 }
@@ -96,6 +98,7 @@ TVornObject* TVornObject::Device() {
   try {
     return owner_ ? owner_->Device() : nullptr;
   } catch (...) {
+    ReportSwallowedException(TLogModule::Model, "an owner's device");
     return nullptr;
   }
 }
@@ -418,6 +421,7 @@ TVornObject* TVornObject::Iterate(const IterateAction& action, bool stopOnTrue, 
     try {
       found = sub->Iterate(action, stopOnTrue, childMode);
     } catch (...) {
+      ReportSwallowedException(TLogModule::Model, "a branch of a tree walk");
       found = nullptr;  // a failing branch counts as one that found nothing
     }
     if (stopOnTrue && found) return sub;  // the direct sub-object whose walk found a match

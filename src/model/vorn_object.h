@@ -42,6 +42,12 @@ enum TRequestCode : std::int32_t {
   rqSetFieldDirect3 = 0x1011,
 };
 
+// How a cell showing one of an object's fields stands out.
+struct TFieldEmphasis {
+  bool Bold = false;
+  bool Alert = false;  // the object wants the operator's attention: the text is red
+};
+
 // Tree walk modes: bit 1 the object, bit 2 its direct sub-objects, bit 4 further descendants.
 enum TIterateMode : int {
   itSelf = 1,
@@ -182,6 +188,8 @@ class TVornObject : public TSobject {
   virtual std::int32_t GetImageIndex(std::int32_t, std::int32_t) { return -1; }
   virtual std::int32_t GetStateIndex() { return -1; }
   virtual std::int32_t GetCellImage(TSFieldKind kind, std::int32_t fieldId, const TLParam* descriptor);
+  // How a browser cell showing the field stands out; plain unless an object says otherwise.
+  virtual TFieldEmphasis FieldEmphasis(TSFieldKind, std::int32_t) { return {}; }
   virtual bool CanDeleteSub(TVornObject* child);
   virtual std::int32_t ShowWindow(std::int32_t) { return 0; }
   virtual bool CanTrack() { return false; }
@@ -276,7 +284,9 @@ class TVornObject : public TSobject {
  protected:
   // Stores a value under the compare-and-set rule of its kind; answers whether anything changed.
   bool StoreFieldValue(TSFieldKind kind, std::int32_t fieldId, void* address, const void* value);
-  // The value text of a field by kind (the Text column of the field-kind table).
+  // The value text of a field by kind: decimal for the integer kinds, "On"/"Off" for flags and for a
+  // bit (the low word of number, from 1) of an integer field, a duration, date, percentage or GUID
+  // for those kinds; "??" for a kind without a text of its own.
   std::string ValueText(TSFieldKind kind, const void* address, std::int32_t number);
   std::string ReferenceText(const TUniqueRef& ref);
 

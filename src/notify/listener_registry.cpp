@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "model/log_sink.h"
 #include "model/tree_change.h"
 #include "model/vorn_object.h"
 
@@ -44,6 +45,7 @@ void TListenerRegistry::BroadcastNotification(std::uint32_t message, TVornObject
       try {
         listeners_[i]->HandleNotification(record);
       } catch (...) {
+        ReportSwallowedException(TLogModule::Notify, "a listener's notification");
         break;
       }
     }

@@ -1,6 +1,7 @@
 #include "notify/notification_center.h"
 
 #include "model/announce.h"
+#include "model/log_sink.h"
 #include "model/status_sink.h"
 #include "model/vorn_object.h"
 #include "notify/deferred.h"
@@ -51,6 +52,7 @@ void TNotificationCenter::DispatchNotification(std::uint32_t message, TVornObjec
       }
     } catch (...) {
       // The object's own failure; the main loop goes on.
+      ReportSwallowedException(TLogModule::Notify, "an object's deferred call");
     }
     return;
   }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <utility>
 
+#include "model/log_sink.h"
 #include "model/tree_change.h"
 #include "model/vorn_object.h"
 
@@ -32,6 +33,7 @@ TVornObject* WatchedObjectOf(TVornObject* source) {
   try {
     return source->StatusObject();
   } catch (...) {
+    ReportSwallowedException(TLogModule::Notify, "an object's status object");
     return nullptr;
   }
 }
@@ -230,6 +232,7 @@ void TStatuslist::Flush() {
       listener->HandleNotification(record);
     } catch (...) {
       // A failing listener costs only its own delivery.
+      ReportSwallowedException(TLogModule::Notify, "a listener's status delivery");
     }
   }
   // A flush that gave way, or whose list moved under it (a listener watching or unwatching), may

@@ -6,6 +6,8 @@
 #include <pthread.h>
 #endif
 
+#include "model/log_sink.h"
+
 namespace kyt {
 
 // One run of the work routine handed to the main thread. It outlives the thread object if need be:
@@ -89,8 +91,13 @@ void TVThread::Execute() {
         settings_.Work();
       }
     } catch (const std::exception& error) {
-      if (settings_.OnError) settings_.OnError(*this, error);
+      if (settings_.OnError) {
+        settings_.OnError(*this, error);
+      } else {
+        ReportSwallowedException(TLogModule::Notify, "a worker thread's work");
+      }
     } catch (...) {
+      ReportSwallowedException(TLogModule::Notify, "a worker thread's work");
       break;  // not an ordinary failure: the thread ends
     }
   }

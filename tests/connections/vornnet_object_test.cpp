@@ -28,16 +28,19 @@ TEST_F(VornnetObjectTest, ObjectsMadeUnderARootReadItsClock) {
   root->AddSub(node, false);
   node->CreateOutArea(1, 0);
   clock.Advance(90'000);
-  EXPECT_EQ(&node->TimeSource(), &clock);
-  EXPECT_EQ(&node->OutArea()->Block(0)->TimeSource(), &clock);
+  EXPECT_EQ(node->TimeSource(), &clock);
+  EXPECT_EQ(node->OutArea()->Block(0)->TimeSource(), &clock);
   EXPECT_DOUBLE_EQ(node->NowDays(), 1'090'000 / 86'400'000.0);
 }
 
-TEST_F(VornnetObjectTest, WithoutAClockAnywhereTheSteadyClockIsRead) {
+TEST_F(VornnetObjectTest, WithoutAClockAnywhereTimeStandsAtZero) {
   Owned<TTestConnection> lone = MakeOwned<TTestConnection>();
-  EXPECT_NE(&lone->TimeSource(), &clock);
-  const double first = lone->NowDays();
-  EXPECT_GE(lone->NowDays(), first);
+  clock.Advance(90'000);
+  EXPECT_EQ(lone->TimeSource(), nullptr);
+  EXPECT_EQ(lone->NowDays(), 0.0);
+  // Given a clock later, the object reads it.
+  lone->SetClock(&clock);
+  EXPECT_DOUBLE_EQ(lone->NowDays(), 1'090'000 / 86'400'000.0);
 }
 
 TEST_F(VornnetObjectTest, FullNameJoinsDeviceAndName) {

@@ -6,6 +6,7 @@
 
 #include "dmx/dmx_area.h"
 #include "dmx/dmx_block.h"
+#include "kyt/node_dialogs.h"
 #include "kyt/port_protocols.h"
 #include "kyt_nodes_test_support.h"
 
@@ -347,14 +348,26 @@ TEST_F(KytNodesTest, SetIpOnSilentNodeIsSentWithoutRebooting) {
   EXPECT_EQ(recorder.Count(vnDataChanged), 1u);
 }
 
-TEST_F(KytNodesTest, RunningIpOpensTheDialogInstead) {
+// The dialogs of a user interface, as the collection hands them to its nodes.
+class TRecordingNodeDialogs final : public TNodeDialogs {
+ public:
+  std::vector<TKytBox*> Opened;
+  void OpenSetIpDialog(TKytBox& node) override { Opened.push_back(&node); }
+};
+
+TEST_F(KytNodesTest, RunningIpOpensTheCollectionsDialogInstead) {
   TKytBox& node = HeardNode(Reply(Mac(1)));
-  TKytBox* opened = nullptr;
-  TKytBox::SetIpDialogHook = [&](TKytBox& n) { opened = &n; };
+  TakeSent();
+  // Without a user interface there is no dialog: nothing opens and nothing is sent.
+  EXPECT_FALSE(EditField(&node, true, FK_Special, 0, 0, nullptr, KytField_Ip));
+
+  TRecordingNodeDialogs dialogs;
+  boxes->SetNodeDialogs(&dialogs);
   const bool edited = EditField(&node, true, FK_Special, 0, 0, nullptr, KytField_Ip);
-  TKytBox::SetIpDialogHook = nullptr;
+  boxes->SetNodeDialogs(nullptr);
   EXPECT_FALSE(edited);
-  EXPECT_EQ(opened, &node);
+  EXPECT_EQ(dialogs.Opened, std::vector<TKytBox*>{&node});
+  EXPECT_TRUE(TakeSent().empty());
 }
 
 // ---- texts and columns ----

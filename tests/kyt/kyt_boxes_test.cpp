@@ -284,14 +284,16 @@ TEST_F(KytNodesTest, CommandsGoToPredefinedAddressOthersToTheGroup) {
 
   predefined->IdentifyNode();
   discovered.IdentifyNode();
-  boxes->SendToGroup(std::vector<std::uint8_t>{6, 0, 1, 2});
+  // Set-IP by MAC goes to the group even for a predefined node's MAC: no node object is involved.
+  const KytSetIpCommand setIp{predefined->Mac(), Ipv4Address(10, 1, 2, 3), Ipv4Address(255, 255, 0, 0), 2};
+  EXPECT_TRUE(boxes->SetIpByMac(setIp));
 
   const auto sent = TakeSent();
   ASSERT_EQ(sent.size(), 3u);
   EXPECT_EQ(sent[0].Destination, (UdpEndpoint{RemoteIp, kKytCommandPort}));
   EXPECT_EQ(sent[1].Destination, GroupEndpoint);
   EXPECT_EQ(sent[2].Destination, GroupEndpoint);
-  EXPECT_EQ(sent[2].Bytes, (std::vector<std::uint8_t>{6, 0, 1, 2}));
+  EXPECT_EQ(sent[2].Bytes, EncodeCommand(setIp));
 }
 
 // ---- definitions ----

@@ -7,6 +7,7 @@
 
 #include "../kyt/hex_diff.h"
 #include "model/errors.h"
+#include "model/log_sink.h"
 #include "model/object_stream.h"
 #include "model/tree_change.h"
 #include "model_test_support.h"
@@ -296,18 +297,33 @@ TEST_F(VornObject, IterateVisitsByMode) {
   EXPECT_EQ(root->Iterate([](TVornObject* o) { return o->NameOrEmpty() == "r"; }, true, itAll), root.get());
 }
 
-TEST_F(VornObject, AFailingBranchCountsAsFindingNothing) {
+// Keeps what the contained failures report.
+class TRecordingLogSink final : public TLogSink {
+ public:
+  std::vector<std::string> Reports;
+  void Swallowed(TLogModule module, std::string_view where, std::string_view what) override {
+    Reports.push_back(std::string(LogModuleName(module)) + ": " + std::string(where) + ": " + std::string(what));
+  }
+};
+
+TEST_F(VornObject, AFailingBranchCountsAsFindingNothingAndIsReported) {
   auto root = MakeOwned<TVornObject>();
   AddChild(*root, "bad");
   AddChild(*root, "good");
-  auto found = root->Iterate(
-      [](TVornObject* o) {
-        if (o->NameOrEmpty() == "bad") throw EVornException("broken");
-        return o->NameOrEmpty() == "good";
-      },
-      true, itChildren);
+  TRecordingLogSink sink;
+  TVornObject* found = nullptr;
+  {
+    const TInstalledLogSink installed(sink);
+    found = root->Iterate(
+        [](TVornObject* o) {
+          if (o->NameOrEmpty() == "bad") throw EVornException("broken");
+          return o->NameOrEmpty() == "good";
+        },
+        true, itChildren);
+  }
   ASSERT_NE(found, nullptr);
   EXPECT_EQ(found->NameOrEmpty(), "good");
+  EXPECT_EQ(sink.Reports, std::vector<std::string>{"model: a branch of a tree walk: broken"});
 }
 
 TEST_F(VornObject, ChainQueries) {

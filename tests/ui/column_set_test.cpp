@@ -203,7 +203,7 @@ TEST(CellText, ANodeWithChangesToSaveIsRedWithABoldStatus) {
   const TColumnDef name{list[0]};
   const TColumnDef status{list[1]};
   EXPECT_TRUE(CellStyle(name).Bold);
-  EXPECT_FALSE(CellStyle(name).SavePending);
+  EXPECT_FALSE(CellStyle(name).Alert);
   EXPECT_FALSE(CellStyle(status).Bold);
 
   KytStatusReply reply;
@@ -211,9 +211,9 @@ TEST(CellText, ANodeWithChangesToSaveIsRedWithABoldStatus) {
   reply.SavePending = 1;
   node.ApplyStatusReply(reply);
   ASSERT_TRUE(node.SavePending());
-  EXPECT_TRUE(CellStyle(name).SavePending);
+  EXPECT_TRUE(CellStyle(name).Alert);
   EXPECT_TRUE(CellStyle(status).Bold);
-  EXPECT_TRUE(CellStyle(status).SavePending);
+  EXPECT_TRUE(CellStyle(status).Alert);
 }
 
 }  // namespace

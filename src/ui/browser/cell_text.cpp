@@ -1,6 +1,6 @@
 #include "ui/browser/cell_text.h"
 
-#include "kyt/kyt_box.h"
+#include "model/log_sink.h"
 #include "model/vorn_object.h"
 #include "ui/browser/column_set.h"
 
@@ -29,6 +29,7 @@ std::string CellText(TVornObject* rowObject, const TColumnDef* def, int column, 
       text = rowObject->GetCaption();
     return text;
   } catch (...) {
+    ReportSwallowedException(TLogModule::Ui, "an object's cell text");
     return {};  // an object whose field code fails shows an empty cell
   }
 }
@@ -37,14 +38,13 @@ TCellStyle CellStyle(const TColumnDef& def) {
   TCellStyle style;
   style.Bold = (def.Descriptor.Options & PO_Bold) != 0;
   TVornObject* fieldObject = def.FieldObject();
+  if (!fieldObject) return style;
   try {
-    // A node holding settings it has not stored shows red, its status bold.
-    if (const auto* node = dynamic_cast<const TKytBox*>(fieldObject); node && node->SavePending()) {
-      style.SavePending = true;
-      if (def.Descriptor.Kind == FK_Special && def.Descriptor.FieldId == KytField_Status) style.Bold = true;
-    }
+    const TFieldEmphasis emphasis = fieldObject->FieldEmphasis(def.Descriptor.Kind, def.Descriptor.FieldId);
+    style.Bold = style.Bold || emphasis.Bold;
+    style.Alert = emphasis.Alert;
   } catch (...) {
-    style.SavePending = false;
+    ReportSwallowedException(TLogModule::Ui, "an object's cell emphasis");
   }
   return style;
 }

@@ -16,11 +16,10 @@ std::string CellText(TVornObject* rowObject, const TColumnDef* def, int column, 
 
 struct TCellStyle {
   bool Bold = false;
-  bool SavePending = false;  // the node has changes waiting to be saved: the text is red
+  bool Alert = false;  // the text is red
 };
 
-// Bold when the descriptor asks for it; a KYT node with pending changes shows red text and a bold
-// status cell.
+// Bold when the descriptor or the field's object asks for it; red when the object wants attention.
 TCellStyle CellStyle(const TColumnDef& def);
 
 }  // namespace kyt

@@ -2,6 +2,7 @@
 
 #include <typeinfo>
 
+#include "model/log_sink.h"
 #include "model/vorn_object.h"
 
 namespace kyt {
@@ -50,6 +51,7 @@ TColumndefs* TColumnColl::SetFor(std::uint32_t nodeIndex, TVornObject* object, b
     lastSet_ = set;
     return set;
   } catch (...) {
+    ReportSwallowedException(TLogModule::Ui, "an object's column descriptors");
     return nullptr;  // an object whose descriptor code fails shows no columns
   }
 }

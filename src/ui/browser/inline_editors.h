@@ -5,8 +5,8 @@
 
 #include "ui/controls/calendar_edit.h"
 #include "ui/controls/check_list_combo.h"
-#include "ui/controls/sa_combo_box.h"
-#include "ui/controls/sa_edit.h"
+#include "ui/controls/field_combo_box.h"
+#include "ui/controls/field_edit.h"
 
 namespace kyt {
 

@@ -7,28 +7,29 @@
 
 namespace kyt {
 namespace {
-struct ButtonSpec {
+// One button of a band: its object name, its text and the filter or display mode it stands for.
+struct BandButton {
   const char* Name;
   const char* Text;
   int Tag;
 };
 
 // In the order they stand on their bands.
-constexpr ButtonSpec FilterButtons[] = {
+constexpr BandButton FilterButtons[] = {
     {"FocusButton", "Focus", 1}, {"ColorButton", "Color", 2}, {"BeamButton", "Beam", 3},
     {"PatternButton", "Pattern", 4}, {"ExtraButton", "Extra", 5},
 };
-constexpr ButtonSpec DisplayButtons[] = {
+constexpr BandButton DisplayButtons[] = {
     {"AutoButton", "Auto", DisplayAuto},       {"ValueButton", "Value", DisplayValue},
     {"PaletteButton", "Palette", DisplayPalette}, {"DynamicButton", "Dynamic", DisplayDynamic},
     {"DelayButton", "Delay", DisplayDelay},    {"TimeButton", "Time", DisplayTime},
 };
 
-QToolButton* MakeButton(QWidget* bar, const ButtonSpec& spec) {
+QToolButton* MakeButton(QWidget* bar, const BandButton& entry) {
   auto* button = new QToolButton(bar);
-  button->setObjectName(spec.Name);
-  button->setText(spec.Text);
-  button->setToolTip(spec.Text);
+  button->setObjectName(entry.Name);
+  button->setText(entry.Text);
+  button->setToolTip(entry.Text);
   button->setCheckable(true);
   button->setAutoRaise(true);
   bar->layout()->addWidget(button);
@@ -54,11 +55,11 @@ TParameterFilter::TParameterFilter(QWidget* parent)
   layout->addWidget(paramsBar_);
   layout->addStretch();
 
-  for (const ButtonSpec& spec : FilterButtons) {
-    QToolButton* button = MakeButton(filterBar_, spec);
+  for (const BandButton& entry : FilterButtons) {
+    QToolButton* button = MakeButton(filterBar_, entry);
     button->installEventFilter(this);  // the click's modifiers decide between toggle and "only this"
-    connect(button, &QToolButton::clicked, this, [this, tag = spec.Tag] { FilterButtonClicked(tag); });
-    filterButtons_[static_cast<std::size_t>(spec.Tag - 1)] = button;
+    connect(button, &QToolButton::clicked, this, [this, tag = entry.Tag] { FilterButtonClicked(tag); });
+    filterButtons_[static_cast<std::size_t>(entry.Tag - 1)] = button;
   }
   auto* all = new QToolButton(filterBar_);
   all->setObjectName("ToolButton1");
@@ -69,10 +70,10 @@ TParameterFilter::TParameterFilter(QWidget* parent)
   connect(all, &QToolButton::clicked, this, [this] { SetFilterSet(AllFilters); });
 
   paramsBar_->layout()->addWidget(new QLabel("Display", paramsBar_));
-  for (const ButtonSpec& spec : DisplayButtons) {
-    QToolButton* button = MakeButton(paramsBar_, spec);
-    connect(button, &QToolButton::clicked, this, [this, tag = spec.Tag] { SetDisplayMode(tag); });
-    displayButtons_[static_cast<std::size_t>(spec.Tag)] = button;
+  for (const BandButton& entry : DisplayButtons) {
+    QToolButton* button = MakeButton(paramsBar_, entry);
+    connect(button, &QToolButton::clicked, this, [this, tag = entry.Tag] { SetDisplayMode(tag); });
+    displayButtons_[static_cast<std::size_t>(entry.Tag)] = button;
   }
   ShowState();
 }

@@ -58,7 +58,7 @@ TVornBrowser::TVornBrowser(TListenerRegistry& listeners, TStatuslist& statusList
 
   timer1_->SetIntervalMs(RepaintDelayMs);
   timer1_->SetSingleShot(true);
-  timer1_->SetCallback([this] { Timer1Timer(); });
+  timer1_->SetCallback([this] { RepaintPendingCells(); });
 
   BuildPopupMenu();
   ApplyZoom();

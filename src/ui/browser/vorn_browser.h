@@ -125,7 +125,7 @@ class TVornBrowser final : public QFrame, public TListener, private TBrowserTree
   // ---- context menu and deletion (vorn_browser_menu.cpp) ----
   // Deletes the selected rows' objects (or the focused one) after one confirmation; a selection
   // holding an object that may not be deleted is refused as a whole.
-  void Delete1Click();
+  void DeleteSelected();
   // The hooks the objects' menu commands use: the yes/no question, selecting a new object, windows.
   TMenuWindow& MenuWindow() { return menuWindow_; }
 
@@ -180,7 +180,8 @@ class TVornBrowser final : public QFrame, public TListener, private TBrowserTree
   void Show(TVornObject* object);
   void RemoveNodeKeepingFocus(TBrowserNode* node);
   void RepaintCells(const TVornObject* object, std::uint32_t statusBits, std::uint32_t dataBits, bool every);
-  void Timer1Timer();
+  // Repaints at once the cells collected since the repaint timer was started.
+  void RepaintPendingCells();
 
   // ---- columns (vorn_browser_columns.cpp) ----
   void SyncHeader();

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QScrollBar>
 
+#include "model/log_sink.h"
 #include "model/real_time.h"
 #include "model/vorn_object.h"
 #include "notify/status_list.h"
@@ -22,7 +23,7 @@ constexpr std::uint32_t RunsCommand = 0x8000;
 constexpr int ImageSize = 16;
 constexpr int TextMargin = 2;
 constexpr int LevelBarHeight = 2;
-const QColor SavePendingColour(Qt::red);
+const QColor AlertColour(Qt::red);
 const QColor LevelBarColour(0x40, 0x40, 0x40);
 
 bool IsNumberKind(TSFieldKind kind) {
@@ -61,6 +62,7 @@ QString TVornBrowser::CaptionOf(TVornObject* object) const {
   try {
     return object ? QString::fromStdString(object->GetCaption()) : QString();
   } catch (...) {
+    ReportSwallowedException(TLogModule::Ui, "an object's caption");
     return {};
   }
 }
@@ -84,7 +86,7 @@ void TVornBrowser::PaintCellText(QPainter& painter, const QRect& area, const QSt
   QFont font = tree_->font();
   font.setBold(bold);
   painter.setFont(font);
-  painter.setPen(red ? SavePendingColour : QColor(Qt::black));
+  painter.setPen(red ? AlertColour : QColor(Qt::black));
   const QRect inner = area.adjusted(TextMargin, 0, -TextMargin, 0);
   const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, inner.width());
   painter.drawText(inner, static_cast<int>(alignment | Qt::AlignVCenter) | Qt::TextSingleLine, shown);
@@ -150,7 +152,7 @@ void TVornBrowser::PaintDefinedCell(QPainter& painter, const TCellPaintContext& 
   }
   const TCellStyle style = CellStyle(*def);
   PaintCellText(painter, textArea, text, d.Alignment == 0 ? Qt::AlignLeft : Qt::AlignHCenter, style.Bold,
-                style.SavePending);
+                style.Alert);
 }
 
 QString TVornBrowser::CellHint(TBrowserNode* node, int column, int cellWidth) {

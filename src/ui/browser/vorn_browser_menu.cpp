@@ -80,7 +80,7 @@ bool TVornBrowser::PrepareContextMenu(TBrowserNode* node, bool fromKeyboard) {
     clicked->BuildMenu(&menuWindow_, mkRow, context, clicked, 0, FK_Undefined, items);
   } else {
     if (context.SelectedCount > 1)
-      objectEntries_.push_back(popupMenu_->addAction("Delete all selected items", this, [this] { Delete1Click(); }));
+      objectEntries_.push_back(popupMenu_->addAction("Delete all selected items", this, [this] { DeleteSelected(); }));
     const TLParam& d = def->Descriptor;
     TVornObject* target = d.Obj ? d.Obj->NotifyTarget() : nullptr;
     if (target && target != clicked) {
@@ -122,7 +122,7 @@ std::string TVornBrowser::SelectionCaption(const std::vector<TVornObject*>& obje
   return "Collection of " + std::to_string(objects.size()) + " " + TypeName(objects.front()->TypeId()) + "s";
 }
 
-void TVornBrowser::Delete1Click() {
+void TVornBrowser::DeleteSelected() {
   if (!treeEditAllowed_ || !tree_->FocusedNode()) return;
   std::vector<TVornObject*> objects = GetSelectedObjects();
   if (objects.size() <= 1) {

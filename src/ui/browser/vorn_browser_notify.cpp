@@ -4,6 +4,7 @@
 
 #include <unordered_set>
 
+#include "model/log_sink.h"
 #include "model/vorn_object.h"
 #include "platform/timer.h"
 #include "ui/browser/vorn_browser.h"
@@ -51,6 +52,7 @@ void TVornBrowser::HandleNotification(const TListenerMessage& message) {
     }
   } catch (...) {
     // A failing object leaves the tree as far as it got; the next notification carries on.
+    ReportSwallowedException(TLogModule::Ui, "the browser's handling of a notification");
   }
 }
 
@@ -208,7 +210,7 @@ void TVornBrowser::RepaintCells(const TVornObject* object, std::uint32_t statusB
   --paintLock_;
 }
 
-void TVornBrowser::Timer1Timer() {
+void TVornBrowser::RepaintPendingCells() {
   if (destroying_) return;
   if (!pendingRect_.Empty())
     tree_->viewport()->update(QRect(pendingRect_.Left, pendingRect_.Top, pendingRect_.Right - pendingRect_.Left,

@@ -1,21 +1,17 @@
 #include "ui/controls/field_text.h"
 
-#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 
 #include "model/value_format.h"
 #include "model/vorn_object.h"
+#include "platform/text_reading.h"
 
 namespace kyt {
 namespace {
 
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-  return text;
-}
+using platform::TrimBlanks;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsDecimalSeparator(char c) { return c == '.' || c == ','; }
@@ -27,7 +23,7 @@ struct TLeadingNumber {
 };
 
 std::optional<TLeadingNumber> ReadLeadingNumber(std::string_view text) {
-  text = Trimmed(text);
+  text = TrimBlanks(text);
   bool negative = false;
   if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
     negative = text.front() == '-';
@@ -47,9 +43,7 @@ std::optional<TLeadingNumber> ReadLeadingNumber(std::string_view text) {
 
 // The text is a whole number and nothing else.
 std::optional<std::int64_t> ReadWholeNumber(std::string_view text) {
-  const std::optional<TLeadingNumber> number = ReadLeadingNumber(text);
-  if (!number || !number->Rest.empty()) return std::nullopt;
-  return number->Value;
+  return platform::WholeNumber<std::int64_t>(TrimBlanks(text));
 }
 
 // A non-negative number that may carry one decimal part ("12", "12.", "12.3"); the decimal part's
@@ -91,7 +85,7 @@ std::optional<TFieldValue> ByteFromText(std::string_view text, const TFieldTextO
 std::optional<TFieldValue> WordFromText(std::string_view text, const TFieldTextOptions& options) {
   std::int64_t value = 0;
   if (options.DmxStyle) {
-    const std::optional<int> address = ParseAddress(Trimmed(text));
+    const std::optional<int> address = ParseAddress(TrimBlanks(text));
     if (!address) return std::nullopt;
     value = *address;
   } else {
@@ -124,7 +118,7 @@ std::optional<TFieldValue> LongWordFromText(std::string_view text, const TFieldT
 // A time of day typed with as few parts as wanted: "5" is 5 seconds, "1:2" one minute and two
 // seconds, "1:02:03.5" adds half a second. The result is a fraction of a day.
 std::optional<TFieldValue> TimeFromText(std::string_view text) {
-  text = Trimmed(text);
+  text = TrimBlanks(text);
   std::int64_t parts[3] = {0, 0, 0};
   int count = 0;
   for (std::size_t colon; (colon = text.find(':')) != std::string_view::npos; text.remove_prefix(colon + 1)) {
@@ -160,7 +154,7 @@ std::optional<TFieldValue> TimeFromText(std::string_view text) {
 }
 
 std::optional<TFieldValue> SingleFromText(std::string_view text) {
-  std::string number(Trimmed(text));
+  std::string number(TrimBlanks(text));
   if (number.empty()) return std::nullopt;
   for (char& c : number)
     if (c == ',') c = '.';

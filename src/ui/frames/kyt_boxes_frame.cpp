@@ -67,7 +67,7 @@ void TKytBoxesFrame::MakeControls() {
   // Only the editor row changes a node, so the cells are not editable.
   grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   connect(grid_, &QTableWidget::currentCellChanged, this,
-          [this](int row, int, int previousRow, int) { if (row != previousRow) StringGrid1SelectCell(row); });
+          [this](int row, int, int previousRow, int) { if (row != previousRow) RowSelected(row); });
   layout->addWidget(grid_, 1);
 
   auto* panel = new QWidget(this);
@@ -95,17 +95,17 @@ void TKytBoxesFrame::MakeControls() {
   ranges->addWidget(new QLabel("-", group), 1, 2);
   ranges->addWidget(spin4_, 1, 3);
   row->addWidget(group);
-  connect(spin1_, &QSpinBox::valueChanged, this, [this] { Spin1Modified(); });
-  connect(spin2_, &QSpinBox::valueChanged, this, [this] { Spin2Modified(); });
-  connect(spin3_, &QSpinBox::valueChanged, this, [this] { Spin3Modified(); });
-  connect(spin4_, &QSpinBox::valueChanged, this, [this] { Spin4Modified(); });
+  connect(spin1_, &QSpinBox::valueChanged, this, [this] { Range1FirstChanged(); });
+  connect(spin2_, &QSpinBox::valueChanged, this, [this] { Range2FirstChanged(); });
+  connect(spin3_, &QSpinBox::valueChanged, this, [this] { Range1LastChanged(); });
+  connect(spin4_, &QSpinBox::valueChanged, this, [this] { Range2LastChanged(); });
 
   auto* button1 = MakeButton(panel, "Button1", "Delete");
   auto* button2 = MakeButton(panel, "Button2", "Update");
   auto* button3 = MakeButton(panel, "Button3", "Add");
-  connect(button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-  connect(button2, &QPushButton::clicked, this, [this] { Button2Click(); });
-  connect(button3, &QPushButton::clicked, this, [this] { Button3Click(); });
+  connect(button1, &QPushButton::clicked, this, [this] { DeleteClicked(); });
+  connect(button2, &QPushButton::clicked, this, [this] { UpdateClicked(); });
+  connect(button3, &QPushButton::clicked, this, [this] { AddClicked(); });
   row->addWidget(button1);
   row->addWidget(button2);
   row->addWidget(button3);
@@ -152,7 +152,7 @@ void TKytBoxesFrame::Refresh(const TKytBox* current) {
 
 int TKytBoxesFrame::CurrentRow() const { return grid_ ? grid_->currentRow() : -1; }
 
-void TKytBoxesFrame::StringGrid1SelectCell(int row) {
+void TKytBoxesFrame::RowSelected(int row) {
   if (row >= 0 && row < static_cast<int>(rows_.size())) ShowRow(row);
 }
 
@@ -177,10 +177,10 @@ void TKytBoxesFrame::ShowRow(int row) {
   Bound(*spin4_, spin2_->value(), LastChannel);
 }
 
-void TKytBoxesFrame::Spin1Modified() { Bound(*spin3_, spin1_->value(), LastChannel); }
-void TKytBoxesFrame::Spin2Modified() { Bound(*spin4_, spin2_->value(), LastChannel); }
-void TKytBoxesFrame::Spin3Modified() { Bound(*spin1_, FirstChannel, spin3_->value()); }
-void TKytBoxesFrame::Spin4Modified() { Bound(*spin2_, FirstChannel, spin4_->value()); }
+void TKytBoxesFrame::Range1FirstChanged() { Bound(*spin3_, spin1_->value(), LastChannel); }
+void TKytBoxesFrame::Range2FirstChanged() { Bound(*spin4_, spin2_->value(), LastChannel); }
+void TKytBoxesFrame::Range1LastChanged() { Bound(*spin1_, FirstChannel, spin3_->value()); }
+void TKytBoxesFrame::Range2LastChanged() { Bound(*spin2_, FirstChannel, spin4_->value()); }
 
 std::optional<platform::Ipv4Address> TKytBoxesFrame::CheckAddress(int editedRow) {
   const std::string text = edit1_->text().remove(' ').toStdString();
@@ -199,13 +199,13 @@ std::optional<platform::Ipv4Address> TKytBoxesFrame::CheckAddress(int editedRow)
   return address;
 }
 
-void TKytBoxesFrame::Button2Click() {
+void TKytBoxesFrame::UpdateClicked() {
   const int row = CurrentRow();
   if (row < 0 || row >= static_cast<int>(rows_.size())) return;
   if (const auto address = CheckAddress(row)) Update(*rows_[static_cast<std::size_t>(row)], *address);
 }
 
-void TKytBoxesFrame::Button3Click() {
+void TKytBoxesFrame::AddClicked() {
   if (const auto address = CheckAddress(-1)) Update(*boxes_.AddPredefinedNode(), *address);
 }
 
@@ -219,7 +219,7 @@ void TKytBoxesFrame::Update(TKytBox& node, platform::Ipv4Address address) {
   Save();
 }
 
-void TKytBoxesFrame::Button1Click() {
+void TKytBoxesFrame::DeleteClicked() {
   const int row = CurrentRow();
   if (row < 0 || row >= static_cast<int>(rows_.size())) return;
   boxes_.DeleteSub(rows_[static_cast<std::size_t>(row)], true);

@@ -33,20 +33,21 @@ class TKytBoxesFrame final : public QWidget {
   // or else the row at the current position, or else the last row.
   void Refresh(const TKytBox* current = nullptr);
 
-  void Button1Click();  // Delete
-  void Button2Click();  // Update
-  void Button3Click();  // Add
+  // The buttons "Delete", "Update" and "Add" (Button1 to Button3).
+  void DeleteClicked();
+  void UpdateClicked();
+  void AddClicked();
 
  private:
   void MakeControls();
   QSpinBox* MakeSpin(const char* name, int value);
-  void StringGrid1SelectCell(int row);
+  void RowSelected(int row);
   void ShowRow(int row);
   // Keeps each range's first channel at or below its last one: a spin's change bounds its partner.
-  void Spin1Modified();
-  void Spin2Modified();
-  void Spin3Modified();
-  void Spin4Modified();
+  void Range1FirstChanged();
+  void Range2FirstChanged();
+  void Range1LastChanged();
+  void Range2LastChanged();
   // The typed address when it is a canonical dotted address no other row than `editedRow` holds;
   // otherwise reports why not and answers none.
   std::optional<platform::Ipv4Address> CheckAddress(int editedRow);

@@ -9,7 +9,8 @@ inline constexpr int NetImageChecked = 13;
 inline constexpr int NetImageKytNode = 50;  // KYT nodes and their collection
 inline constexpr int NetImageCount = 54;
 
-// The state picture list: the general states, then the adapter pictures of the two-area table.
+// The state picture list: the general states, then the adapter pictures, one for every pair of
+// (Out area, In area) states, placed as AdapterStatePicture says.
 inline constexpr int StateImageIdle = 0;
 inline constexpr int StateImageDetected = 1;
 inline constexpr int StateImageOnline = 2;

@@ -6,7 +6,8 @@ class TImageList;
 
 // Node pictures of network objects and the check-mark pictures of check cells.
 void AddNetPictures(TImageList& list);
-// State pictures: the general states 0..4 and the adapter pictures of the two-area table.
+// State pictures: the general states 0..4, then one adapter picture for every pair of (Out area,
+// In area) states, at the indexes AdapterStatePicture gives.
 void AddStatePictures(TImageList& list);
 
 }  // namespace kyt

@@ -9,14 +9,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <utility>
-#include <vector>
 
 #include "kyt/definitions_file.h"
 #include "kyt/kyt_boxes.h"
 #include "kyt/mac_address.h"
 #include "ui/browser/vorn_browser.h"
-#include "ui/dialogs/node_set_ip_dialog.h"
 #include "ui/images/image_data.h"
 #include "ui/main_window/boxes_editor_windows.h"
 #include "ui/main_window/set_ip_row.h"
@@ -50,7 +47,7 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const char* text) {
 
 }  // namespace
 
-TBasicVornAppForm5::TBasicVornAppForm5(const TImagedata& images, const TAppPlatform& platform, QWidget* parent)
+TKytMainWindow::TKytMainWindow(const TImagedata& images, const TAppPlatform& platform, QWidget* parent)
     : TBasicVornAppForm(platform.Dispatcher, platform.Timers, parent),
       vornBrowser_(new TVornBrowser(Notifications().Listeners(), Notifications().StatusList(), platform.Timers, this)) {
   setObjectName("BasicVornAppForm5");
@@ -70,13 +67,10 @@ TBasicVornAppForm5::TBasicVornAppForm5(const TImagedata& images, const TAppPlatf
 
   FormCreate(platform);
   InstallEditorWindows(platform);
-  // Running a node's "Ip" cell opens the set-IP dialog over this window, while the window lives.
-  previousSetIpDialogHook_ =
-      std::exchange(TKytBox::SetIpDialogHook, [this](TKytBox& node) { RunSetIpDialog(node, this); });
 }
 
-TBasicVornAppForm5::~TBasicVornAppForm5() {
-  TKytBox::SetIpDialogHook = std::move(previousSetIpDialogHook_);
+TKytMainWindow::~TKytMainWindow() {
+  boxes_->SetNodeDialogs(nullptr);
   StopNotifications();
   vornBrowser_->MenuWindow().Windows = nullptr;
   editorWindows_.reset();
@@ -85,9 +79,10 @@ TBasicVornAppForm5::~TBasicVornAppForm5() {
   vornBrowser_ = nullptr;
 }
 
-void TBasicVornAppForm5::FormCreate(const TAppPlatform& platform) {
+void TKytMainWindow::FormCreate(const TAppPlatform& platform) {
   boxes_ = MakeOwned<TKytBoxes>(false);
   boxes_->SetClock(&platform.Clock);
+  boxes_->SetNodeDialogs(&nodeDialogs_);
   boxes_->Start(TKytNetwork{&platform.Sockets, &platform.Timers, platform.Interface});
   if (platform.Definitions) {
     if (const std::string error = LoadDefinitionsFile(*boxes_, *platform.Definitions); !error.empty())
@@ -98,7 +93,7 @@ void TBasicVornAppForm5::FormCreate(const TAppPlatform& platform) {
   vornBrowser_->ShowObject(boxes_.get());
 }
 
-void TBasicVornAppForm5::InstallEditorWindows(const TAppPlatform& platform) {
+void TKytMainWindow::InstallEditorWindows(const TAppPlatform& platform) {
   editorWindows_ = std::make_unique<TBoxesEditorWindows>(*this, [this, path = platform.Definitions]() -> std::string {
     return path ? SaveDefinitionsFile(*boxes_, *path) : "no definitions file is configured";
   });
@@ -121,7 +116,7 @@ void TBasicVornAppForm5::InstallEditorWindows(const TAppPlatform& platform) {
 
 // Placed last, below the entries the browser has just built for the clicked row, unless the row
 // already offers the same entry.
-void TBasicVornAppForm5::ShowCollectionEditEntry() {
+void TKytMainWindow::ShowCollectionEditEntry() {
   QMenu* menu = vornBrowser_->PopupMenu();
   menu->removeAction(editBoxesAction_);
   if (vornBrowser_->FocusedObject() != boxes_.get() || !editorWindows_->HasEditor(*boxes_)) return;
@@ -134,7 +129,7 @@ void TBasicVornAppForm5::ShowCollectionEditEntry() {
 }
 
 // The labels stand above their fields; the row keeps its shape at the window's bottom left.
-QLayout* TBasicVornAppForm5::MakeSetRow() {
+QLayout* TKytMainWindow::MakeSetRow() {
   auto* row = new QGridLayout;
   row->setHorizontalSpacing(0);
   row->setVerticalSpacing(2);
@@ -158,7 +153,7 @@ QLayout* TBasicVornAppForm5::MakeSetRow() {
   button_ = new QPushButton("Set", this);
   button_->setObjectName("Button");
   button_->setMinimumSize(ButtonSize);
-  connect(button_, &QPushButton::clicked, this, [this] { ButtonClick(); });
+  connect(button_, &QPushButton::clicked, this, [this] { SendSetIpByMac(); });
   row->setColumnMinimumWidth(3, MacToIpGap / 2);
   row->addWidget(button_, 1, 4);
   row->setColumnStretch(5, 1);
@@ -172,7 +167,7 @@ QLayout* TBasicVornAppForm5::MakeSetRow() {
   return row;
 }
 
-void TBasicVornAppForm5::ButtonClick() {
+void TKytMainWindow::SendSetIpByMac() {
   TSetIpRowTexts texts;
   texts.Mac = macAddress_->text().toStdString();
   for (std::size_t i = 0; i < ip_.size(); ++i) texts.Ip[i] = ip_[i]->text().toStdString();
@@ -185,8 +180,7 @@ void TBasicVornAppForm5::ButtonClick() {
     return;
   }
   const KytSetIpCommand& command = *reading.Command;
-  const std::vector<std::uint8_t> datagram = EncodeCommand(command);
-  if (!boxes_->SendToGroup(datagram)) {
+  if (!boxes_->SetIpByMac(command)) {
     ShowMessage("Not sent: the node sockets are not open.", true);
     return;
   }
@@ -198,21 +192,21 @@ void TBasicVornAppForm5::ButtonClick() {
                  false);
 }
 
-void TBasicVornAppForm5::ShowMessage(const QString& text, bool refused) {
+void TKytMainWindow::ShowMessage(const QString& text, bool refused) {
   setMessage_->setText(text);
   setMessage_->setStyleSheet(refused ? "color: #b00000;" : "");
 }
 
-bool TBasicVornAppForm5::eventFilter(QObject* watched, QEvent* event) {
+bool TKytMainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonDblClick && vornBrowser_ && watched == vornBrowser_->Tree()->viewport()) {
-    VornBrowserSTreeView1DblClick(static_cast<QMouseEvent*>(event)->position().toPoint());
+    OpenDoubleClickedNode(static_cast<QMouseEvent*>(event)->position().toPoint());
   }
   return TBasicVornAppForm::eventFilter(watched, event);
 }
 
 // A double click on the focused node's row opens that node; a node has no window of its own, so
 // opening it does nothing.
-void TBasicVornAppForm5::VornBrowserSTreeView1DblClick(const QPoint& viewportPos) {
+void TKytMainWindow::OpenDoubleClickedNode(const QPoint& viewportPos) {
   TBrowserTree* tree = vornBrowser_->Tree();
   TBrowserNode* node = tree->NodeAtY(viewportPos.y());
   if (!node || node != tree->FocusedNode()) return;

@@ -3,12 +3,12 @@
 // node collection, and the Set row that gives the node with a typed MAC address a new IP address.
 #include <array>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 
 #include "model/sobject.h"
 #include "platform/ipv4_address.h"
+#include "ui/dialogs/node_set_ip_dialog.h"
 #include "ui/main_window/basic_app_form.h"
 
 class QAction;
@@ -25,7 +25,6 @@ class UdpSocketFactory;
 
 class TBoxesEditorWindows;
 class TImagedata;
-class TKytBox;
 class TKytBoxes;
 class TVornBrowser;
 
@@ -40,13 +39,14 @@ struct TAppPlatform {
   std::optional<std::filesystem::path> Definitions;
 };
 
-class TBasicVornAppForm5 final : public TBasicVornAppForm {
+// The window keeps "BasicVornAppForm5" as its object name, and its controls their original names.
+class TKytMainWindow final : public TBasicVornAppForm {
  public:
   static constexpr const char* Caption = "KYT2 Set IP utility";
 
   // The picture lists exist before the window and outlive it.
-  TBasicVornAppForm5(const TImagedata& images, const TAppPlatform& platform, QWidget* parent = nullptr);
-  ~TBasicVornAppForm5() override;
+  TKytMainWindow(const TImagedata& images, const TAppPlatform& platform, QWidget* parent = nullptr);
+  ~TKytMainWindow() override;
 
   TVornBrowser& VornBrowser() const { return *vornBrowser_; }
   TKytBoxes& Boxes() const { return *boxes_; }
@@ -58,8 +58,9 @@ class TBasicVornAppForm5 final : public TBasicVornAppForm {
  private:
   void FormCreate(const TAppPlatform& platform);
   QLayout* MakeSetRow();
-  void ButtonClick();
-  void VornBrowserSTreeView1DblClick(const QPoint& viewportPos);
+  // The Set button: sends the Set row's set-IP command, or says why it is not sent.
+  void SendSetIpByMac();
+  void OpenDoubleClickedNode(const QPoint& viewportPos);
   void ShowMessage(const QString& text, bool refused);
   void InstallEditorWindows(const TAppPlatform& platform);
   void ShowCollectionEditEntry();
@@ -73,8 +74,8 @@ class TBasicVornAppForm5 final : public TBasicVornAppForm {
   std::array<QLineEdit*, 4> ip_{};
   QPushButton* button_ = nullptr;
   QLabel* setMessage_ = nullptr;
-  // The set-IP dialog hook in force before this window installed its own; put back when it goes.
-  std::function<void(TKytBox&)> previousSetIpDialogHook_;
+  // Given to the collection, so that running a node's "Ip" cell opens the dialog over this window.
+  TWindowNodeDialogs nodeDialogs_{*this};
 };
 
 }  // namespace kyt

@@ -76,7 +76,7 @@ TEST(SimOptions, BuildsNumberedNodesWithModelMacsAndConsecutiveAddresses) {
   options.Uninitialized = 1;
   options.BaseIp = Ipv4Address(127, 0, 1, 254);
   options.NameTemplate = "N#-#";
-  options.Ports = {PortSpec{7, 2, 2, 3, 4}};
+  options.Ports = {PortPreset{7, 2, 2, 3, 4}};
   const auto nodes = BuildNodeConfigs(options);
   ASSERT_EQ(nodes.size(), 4u);
 

@@ -11,9 +11,9 @@
 #include "model/announce.h"
 #include "model/vorn_object.h"
 #include "notify/listener_registry.h"
-#include "ui/controls/sa_check_box.h"
-#include "ui/controls/sa_combo_box.h"
-#include "ui/controls/sa_edit.h"
+#include "ui/controls/field_check_box.h"
+#include "ui/controls/field_combo_box.h"
+#include "ui/controls/field_edit.h"
 #include "ui/controls/vorn_edit.h"
 
 namespace kyt::test {

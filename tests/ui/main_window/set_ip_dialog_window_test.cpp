@@ -166,10 +166,8 @@ INSTANTIATE_TEST_SUITE_P(SetIpDialogInWindow, SetIpDialogDhcpInWindowTest,
                                            DhcpShown{"ModeBeyondTheList", 12, true, 2}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-TEST_F(SetIpDialogInWindowTest, TheDialogHookLivesAsLongAsTheWindow) {
-  EXPECT_TRUE(TKytBox::SetIpDialogHook);
-  window.reset();
-  EXPECT_FALSE(TKytBox::SetIpDialogHook);
+TEST_F(SetIpDialogInWindowTest, TheWindowGivesItsCollectionTheDialogsItOpens) {
+  EXPECT_NE(window->Boxes().NodeDialogs(), nullptr);
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ class WindowTest : public ::testing::Test {
   void TearDown() override { window.reset(); }
 
   void OpenWindow() {
-    window = std::make_unique<TBasicVornAppForm5>(pictures, TAppPlatform{dispatcher, timers, network, clock, {}, {}});
+    window = std::make_unique<TKytMainWindow>(pictures, TAppPlatform{dispatcher, timers, network, clock, {}, {}});
     window->show();
     QCoreApplication::processEvents();
   }
@@ -41,7 +41,7 @@ class WindowTest : public ::testing::Test {
   platform::FakeTimerQueue timers{clock};
   platform::FakeNetwork network;
   TImagedata pictures;
-  std::unique_ptr<TBasicVornAppForm5> window;
+  std::unique_ptr<TKytMainWindow> window;
 };
 
 }  // namespace kyt::test

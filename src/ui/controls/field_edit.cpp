@@ -1,4 +1,4 @@
-#include "ui/controls/sa_edit.h"
+#include "ui/controls/field_edit.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "ui/controls/sa_combo_box.h"
+#include "ui/controls/field_combo_box.h"
 
 #include "model/announce.h"
 #include "model/vorn_object.h"

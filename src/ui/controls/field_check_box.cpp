@@ -1,4 +1,4 @@
-#include "ui/controls/sa_check_box.h"
+#include "ui/controls/field_check_box.h"
 
 #include "model/announce.h"
 #include "model/vorn_object.h"

@@ -1,10 +1,12 @@
 #include "ctl_options.h"
 
-#include <charconv>
 #include <map>
 
+#include "argument_text.h"
+#include "kyt/kyt_wire.h"
 #include "kyt/port_protocols.h"
 #include "kyt/set_ip_check.h"
+#include "platform/text_reading.h"
 
 namespace kyt::ctl {
 namespace {
@@ -14,15 +16,28 @@ const std::map<std::string, Verb> Verbs{
     {"leds", Verb::Leds},         {"webadmin", Verb::WebAdmin}, {"port", Verb::Port},    {"help", Verb::Help},
 };
 
-// Options that take a value, per verb; "--json" is the only flag.
-bool TakesValue(const std::string& option) { return option != "--json"; }
+// Options that take a value; "--json" and "--force" are flags.
+bool TakesValue(const std::string& option) { return option != "--json" && option != "--force"; }
+
+// The one option that may be given more than once: each adds a node to poll.
+bool MayRepeat(const std::string& option) { return option == "--poll"; }
 
 std::optional<long long> Number(const std::string& text, long long lowest, long long highest) {
-  long long value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  if (value < lowest || value > highest) return std::nullopt;
+  const std::optional<long long> value = platform::WholeNumber<long long>(text);
+  if (!value || *value < lowest || *value > highest) return std::nullopt;
   return value;
+}
+
+// Why the name cannot be given to a node, or empty. A name the wire would change (cut, or with
+// characters it cannot carry) goes only with --force; the message shows what would be sent.
+std::string NameRefusal(const std::string& name, bool force) {
+  if (HasControlCharacter(name)) return "name: control characters cannot be part of a node name";
+  const std::string_view trimmed = platform::TrimBlanks(name);
+  if (trimmed.empty()) return "name: the name is empty";
+  const std::string carried = NameAsCarried(trimmed);
+  if (carried == trimmed || force) return {};
+  return "name: the node would be named " + Quoted(carried) + " (at most " + std::to_string(kKytMaxNameLength) +
+         " characters, Latin-1 only); add --force to send that";
 }
 
 std::optional<bool> Switch(const std::string& text, const char* on, const char* off) {
@@ -63,21 +78,24 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
   auto fail = [](std::string message) { return ParseResult{std::nullopt, std::move(message)}; };
   if (args.empty()) return fail("no command given (try: kytctl help)");
   const auto verb = Verbs.find(args[0]);
-  if (verb == Verbs.end()) return fail("unknown command '" + args[0] + "'");
+  if (verb == Verbs.end()) return fail("unknown command " + Quoted(args[0]));
   Options options;
   options.Command = verb->second;
+  if (options.Command == Verb::Help) return args.size() == 1 ? ParseResult{options, {}} : fail("help takes no arguments");
 
   Parser p;
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg.rfind("--", 0) != 0) {
       p.positional.push_back(arg);
+    } else if (p.values.count(arg) != 0 && !MayRepeat(arg)) {
+      return fail(Shown(arg) + " is given more than once");
     } else if (!TakesValue(arg)) {
       p.values.emplace(arg, "");
     } else if (i + 1 < args.size()) {
       p.values.emplace(arg, args[++i]);
     } else {
-      return fail(arg + " needs a value");
+      return fail(Shown(arg) + " needs a value");
     }
   }
 
@@ -85,24 +103,23 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       {Verb::Discover, {"--seconds", "--json", "--poll"}},
       {Verb::SetIp, {"--mac", "--ip", "--mask", "--dhcp"}},
       {Verb::Identify, {"--mac", "--timeout"}},
-      {Verb::Name, {"--mac", "--timeout"}},
+      {Verb::Name, {"--mac", "--timeout", "--force"}},
       {Verb::Leds, {"--mac", "--timeout"}},
       {Verb::WebAdmin, {"--mac", "--timeout"}},
       {Verb::Port,
        {"--mac", "--timeout", "--port", "--mode", "--protocol", "--subnet", "--universe", "--offset-mode", "--size",
         "--termination", "--unicast"}},
-      {Verb::Help, {}},
   };
   for (const auto& [option, value] : p.values) {
     const auto& known = allowed.at(options.Command);
     if (option != "--interface" && std::find(known.begin(), known.end(), option) == known.end())
-      return fail("unknown option " + option + " for " + args[0]);
+      return fail("unknown option " + Shown(option) + " for " + args[0]);
   }
   auto address = [&](const std::string& option) -> std::optional<platform::Ipv4Address> {
     const auto text = p.Value(option);
     if (!text) return std::nullopt;
     const auto parsed = platform::Ipv4Address::Parse(*text);
-    if (!parsed) p.error = option + ": '" + *text + "' is not an IPv4 address";
+    if (!parsed) p.error = option + ": " + Quoted(*text) + " is not an IPv4 address";
     return parsed;
   };
 
@@ -114,8 +131,6 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
   }
 
   switch (options.Command) {
-    case Verb::Help:
-      return {options, {}};
     case Verb::Discover: {
       if (const auto seconds = p.Value("--seconds")) {
         const auto value = Number(*seconds, 1, 3600);
@@ -125,7 +140,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       options.Json = p.values.count("--json") > 0;
       for (auto [it, end] = p.values.equal_range("--poll"); it != end; ++it) {
         const auto parsed = platform::Ipv4Address::Parse(it->second);
-        if (!parsed) return fail("--poll: '" + it->second + "' is not an IPv4 address");
+        if (!parsed) return fail("--poll: " + Quoted(it->second) + " is not an IPv4 address");
         options.Poll.push_back(*parsed);
       }
       break;
@@ -134,7 +149,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       const auto mac = p.Value("--mac");
       if (!mac) return fail("--mac is required");
       const auto parsed = ParseMac(*mac);
-      if (!parsed) return fail("--mac: '" + *mac + "' is not six hex bytes");
+      if (!parsed) return fail("--mac: " + Quoted(*mac) + " is not six hex bytes");
       options.Mac = *parsed;
       break;
     }
@@ -146,7 +161,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
                                              ? 1
                                              : 0;
   if (p.positional.size() != expectedPositional)
-    return fail(expectedPositional ? "expected exactly one argument after the options" : "unexpected argument '" + p.positional[0] + "'");
+    return fail(expectedPositional ? "expected exactly one argument after the options"
+                                   : "unexpected argument " + Quoted(p.positional[0]));
 
   switch (options.Command) {
     case Verb::SetIp: {
@@ -161,10 +177,18 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         if (!value) return fail("--dhcp: expected a DHCP mode from 0 to 9");
         options.Dhcp = static_cast<std::uint8_t>(*value);
       }
+      // The check of the "Set IP" dialog: what the window refuses is not sent from here either.
+      if (const TSetIpCheckOutcome check = CheckSetIpAddress(options.Ip, options.Mask); !check.Accepted) {
+        const bool address = check.FailedField < 4;
+        return fail((address ? "--ip " + options.Ip.ToString() : "--mask " + options.Mask.ToString()) + ": " +
+                    check.Reason);
+      }
       break;
     }
     case Verb::Name:
       options.Text = p.positional[0];
+      options.Force = p.values.count("--force") > 0;
+      if (const std::string refusal = NameRefusal(options.Text, options.Force); !refusal.empty()) return fail(refusal);
       break;
     case Verb::Leds: {
       const auto on = Switch(p.positional[0], "on", "off");
@@ -186,11 +210,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       c.Port = static_cast<int>(*portNumber) - 1;
       if (const auto mode = p.Value("--mode")) {
         c.Mode = ModeByName(*mode);
-        if (!c.Mode) return fail("--mode: unknown mode '" + *mode + "'");
+        if (!c.Mode) return fail("--mode: unknown mode " + Quoted(*mode));
       }
       if (const auto protocol = p.Value("--protocol")) {
         c.Protocol = ProtocolByName(*protocol, c.Mode);
-        if (!c.Protocol) return fail("--protocol: unknown protocol '" + *protocol + "'");
+        if (!c.Protocol) return fail("--protocol: unknown protocol " + Quoted(*protocol));
       }
       auto number = [&](const char* option, long long highest, std::optional<std::uint16_t>& field) {
         if (const auto text = p.Value(option)) {
@@ -234,13 +258,15 @@ std::string UsageText() {
                                                       give a node an address (mask default 255.255.255.0,
                                                       DHCP mode default 2)
   identify --mac MAC                                  flash the node's LEDs
-  name --mac MAC TEXT                                 rename the node
+  name --mac MAC [--force] TEXT                       rename the node (--force: even when the name must be
+                                                      cut to 31 characters or has characters beyond Latin-1)
   leds --mac MAC on|off                               switch the node's LEDs
   webadmin --mac MAC enable|disable                   switch the node's web administration
   port --mac MAC --port N [--mode NAME] [--protocol NAME] [--subnet N] [--universe N]
        [--offset-mode on|off] [--size N] [--termination on|off] [--unicast IPV4|off]
                                                       change port N (from 1) of the node
-Every command takes --interface IPV4 (the multicast interface); node commands take --timeout S
+Every command but help takes --interface IPV4 (the multicast interface, named by one of its
+addresses); node commands take --timeout S
 (default 5). Exit status: 0 done, 2 bad arguments or no answer, 3 not confirmed, 4 refused.
 )";
 }

@@ -41,8 +41,9 @@ struct Options {
   platform::Ipv4Address Ip;
   platform::Ipv4Address Mask{255, 255, 255, 0};
   std::uint8_t Dhcp = 2;
-  std::string Text;  // name
-  bool On = false;   // leds on, webadmin disable
+  std::string Text;    // name
+  bool Force = false;  // name: send it even when the wire changes it
+  bool On = false;     // leds on, webadmin disable
   PortChanges Changes;
 };
 

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QHostAddress>
+#include <QNetworkInterface>
 #include <QTimer>
 
 #include <iostream>
@@ -15,6 +17,8 @@
 #include "kyt/definitions_file.h"
 #include "kyt/kyt_boxes.h"
 #include "kyt/register_kyt.h"
+#include "model/log_sink.h"
+#include "platform/qt/qt_log_sink.h"
 #include "platform/qt/qt_timer.h"
 #include "platform/qt/qt_udp_socket.h"
 #include "platform/steady_clock.h"
@@ -30,6 +34,8 @@ int main(int argc, char** argv) {
   const ctl::Options& options = *parsed.Parsed;
 
   QCoreApplication app(argc, argv);
+  platform::QtLogSink logSink;
+  const TInstalledLogSink installedLogSink(logSink);
   RegisterConnectionTypes();
   RegisterKytTypes();
 
@@ -39,6 +45,10 @@ int main(int argc, char** argv) {
   Owned<TKytBoxes> boxes(Create<TKytBoxes>());
   boxes->SetClock(&clock);
   if (options.Command != ctl::Verb::Help) {
+    if (options.Interface && !QNetworkInterface::allAddresses().contains(QHostAddress(options.Interface->ToUint32()))) {
+      std::cerr << "kytctl: --interface: no network interface has the address " << options.Interface->ToString() << "\n";
+      return ctl::ExitBadInput;
+    }
     boxes->Start(TKytNetwork{&sockets, &timers, options.Interface});
     if (!boxes->Started()) {
       std::cerr << "kytctl: cannot open the node sockets (ports " << kKytCommandPort << " and " << kKytAnnouncementPort

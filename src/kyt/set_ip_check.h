@@ -37,14 +37,18 @@ struct TSetIpResult {
   std::string MaskText;
 };
 
-// Which field failed, in the order the checks run, or the accepted address and mask. The first IP
-// octet must be 1..223, every other octet 0..255 — including the first mask octet, so a mask that
-// cannot be sent as typed is refused rather than sent as 255.255.255.255.
+// Which field failed, in the order the checks run, and why; or the accepted address and mask. The
+// first IP octet must be 1..223 (no "this network", multicast or broadcast address), every other
+// octet 0..255 — including the first mask octet, so a mask that cannot be sent as typed is refused
+// rather than sent as 255.255.255.255 — and the mask must be ones followed by zeros, not 0.0.0.0.
 struct TSetIpCheckOutcome {
   std::optional<TSetIpResult> Accepted;
   int FailedField = -1;  // 0..3 the IP octets, 4..7 the mask octets
+  std::string Reason;    // why the field was refused, for a message; empty when accepted
 };
 TSetIpCheckOutcome CheckSetIpFields(const TSetIpFields& fields);
+// The same check on an address and mask already read as numbers.
+TSetIpCheckOutcome CheckSetIpAddress(platform::Ipv4Address ip, platform::Ipv4Address mask);
 
 // The fields for an address: its four octets as decimal texts.
 std::array<std::string, 4> OctetTexts(platform::Ipv4Address address);

@@ -20,6 +20,7 @@ TEST_P(SetIpCheckTest, FirstFailingFieldIsNamed) {
   const TSetIpCheckOutcome check = CheckSetIpFields(GetParam().Fields);
   EXPECT_EQ(check.FailedField, GetParam().FailedField);
   EXPECT_EQ(check.Accepted.has_value(), GetParam().FailedField < 0);
+  EXPECT_EQ(check.Reason.empty(), GetParam().FailedField < 0);
 }
 
 const std::array<std::string, 4> Mask24{"255", "255", "255", "0"};
@@ -37,7 +38,13 @@ INSTANTIATE_TEST_SUITE_P(
                       FieldsCase{"Negative", {{"10", "-1", "0", "7"}, Mask24}, 1},
                       FieldsCase{"MaskOctet256", {{"10", "0", "0", "7"}, {"255", "255", "256", "0"}}, 6},
                       FieldsCase{"FirstMaskOctet999", {{"10", "0", "0", "7"}, {"999", "255", "255", "0"}}, 4},
-                      FieldsCase{"AddressBeforeMask", {{"300", "0", "0", "7"}, {"999", "255", "255", "0"}}, 0}),
+                      FieldsCase{"AddressBeforeMask", {{"300", "0", "0", "7"}, {"999", "255", "255", "0"}}, 0},
+                      // The mask is ones followed by zeros; the field named is where that breaks.
+                      FieldsCase{"MaskWithAGap", {{"10", "0", "0", "7"}, {"255", "0", "255", "0"}}, 6},
+                      FieldsCase{"MaskWithAStrayBit", {{"10", "0", "0", "7"}, {"255", "255", "254", "1"}}, 7},
+                      FieldsCase{"MaskZero", {{"10", "0", "0", "7"}, {"0", "0", "0", "0"}}, 4},
+                      FieldsCase{"MaskOfOneAddress", {{"10", "0", "0", "7"}, {"255", "255", "255", "255"}}, -1},
+                      FieldsCase{"MaskOfOneBit", {{"10", "0", "0", "7"}, {"128", "0", "0", "0"}}, -1}),
     [](const auto& info) { return std::string(info.param.Label); });
 
 TEST(SetIpCheck, AcceptedFieldsAreTrimmedAndJoined) {
@@ -47,6 +54,31 @@ TEST(SetIpCheck, AcceptedFieldsAreTrimmedAndJoined) {
   EXPECT_EQ(check.Accepted->MaskText, "255.255.255.0");
   EXPECT_EQ(check.Accepted->Ip, platform::Ipv4Address(10, 0, 0, 7));
   EXPECT_EQ(check.Accepted->Mask, platform::Ipv4Address(255, 255, 255, 0));
+}
+
+TEST(SetIpCheck, AddressesAreCheckedAsTheirFieldsWouldBe) {
+  const struct {
+    platform::Ipv4Address Ip;
+    platform::Ipv4Address Mask;
+    int FailedField;
+    const char* Reason;
+  } cases[] = {
+      {{10, 0, 0, 7}, {255, 255, 255, 0}, -1, ""},
+      {{0, 0, 0, 0}, {255, 255, 255, 0}, 0, "the address must start with a number from 1 to 223"},
+      {{255, 255, 255, 255}, {255, 255, 255, 0}, 0, "the address must start with a number from 1 to 223"},
+      {{224, 0, 0, 1}, {255, 255, 255, 0}, 0, "the address must start with a number from 1 to 223"},
+      {{10, 0, 0, 7}, {255, 0, 255, 0}, 6, "the mask must be ones followed by zeros, such as 255.255.255.0"},
+      {{10, 0, 0, 7}, {0, 0, 0, 0}, 4, "the mask 0.0.0.0 leaves the node no network of its own"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Ip.ToString() + " mask " + c.Mask.ToString());
+    const TSetIpCheckOutcome check = CheckSetIpAddress(c.Ip, c.Mask);
+    EXPECT_EQ(check.FailedField, c.FailedField);
+    EXPECT_EQ(check.Reason, c.Reason);
+    if (check.Accepted) {
+      EXPECT_EQ(check.Accepted->Ip, c.Ip);
+    }
+  }
 }
 
 TEST(SetIpCheck, FieldsOfAnAddress) {

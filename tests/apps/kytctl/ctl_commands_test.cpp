@@ -267,15 +267,17 @@ TEST_F(CtlCommandsTest, NodeCommandsSendOneCommandAndPrintWhatTheNodeConfirms) {
   const std::string kyt2 = FormatMac(kKyt2);
   const std::string kyt8 = FormatMac(kKyt8);
   const std::vector<Case> cases{
-      // Trimmed and cut to 31 characters, as the node object sends a name.
-      {{"name", "--mac", kyt8, "  A name that is longer than thirty-one characters  "},
+      // With --force: trimmed and cut to 31 characters, as the node object sends a name.
+      {{"name", "--mac", kyt8, "--force", "  A name that is longer than thirty-one characters  "},
        "name A name that is longer than thir\n",
        KytSetNameCommand{kKyt8, "A name that is longer than thir"}},
       // Cut at 31 characters, not bytes; what Latin-1 cannot carry comes back as "?".
-      {{"name", "--mac", kyt2, "B\u00fchne links, B\u00fchne rechts, B\u00fchne Mitte"},
+      {{"name", "--mac", kyt2, "--force", "B\u00fchne links, B\u00fchne rechts, B\u00fchne Mitte"},
        "name B\u00fchne links, B\u00fchne rechts, B\u00fchn\n",
        KytSetNameCommand{kKyt2, "B\u00fchne links, B\u00fchne rechts, B\u00fchn"}},
-      {{"name", "--mac", kyt2, "Stage \u20ac"}, "name Stage ?\n", KytSetNameCommand{kKyt2, "Stage ?"}},
+      {{"name", "--mac", kyt2, "--force", "Stage \u20ac"}, "name Stage ?\n", KytSetNameCommand{kKyt2, "Stage ?"}},
+      // Latin-1 and blanks around the name need no --force: the node shows what was typed.
+      {{"name", "--mac", kyt2, " B\u00fchne "}, "name B\u00fchne\n", KytSetNameCommand{kKyt2, "B\u00fchne"}},
       {{"name", "--mac", kyt2, "Stage left"}, "name Stage left\n", KytSetNameCommand{kKyt2, "Stage left"}},
       {{"leds", "--mac", kyt8, "on"}, "leds on\n", KytSetLedsCommand{kKyt8, true}},
       {{"leds", "--mac", kyt8, "off"}, "leds off\n", KytSetLedsCommand{kKyt8, false}},

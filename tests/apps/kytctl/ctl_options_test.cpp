@@ -65,7 +65,19 @@ TEST(ParseCommandLine, AcceptsWellFormedCommandLines) {
        [](const Options& o) {
          EXPECT_EQ(o.Command, Verb::Name);
          EXPECT_EQ(o.Text, "  Stage left  ");  // trimmed and cut by the node object, as in the window
+         EXPECT_FALSE(o.Force);
        }},
+      // Latin-1 goes on the wire as it is; a name of 31 characters is not cut.
+      {{"name", "--mac", kMac, "B\u00fchne \u00e0 gauche"}, [](const Options& o) { EXPECT_FALSE(o.Force); }},
+      {{"name", "--mac", kMac, std::string(31, 'n')}, [](const Options& o) { EXPECT_EQ(o.Text.size(), 31u); }},
+      // With --force a name goes even when the wire changes it.
+      {{"name", "--mac", kMac, "--force", std::string(40, 'n')}, [](const Options& o) { EXPECT_TRUE(o.Force); }},
+      {{"name", "--force", "--mac", kMac, "Stage \u20ac"}, [](const Options& o) { EXPECT_TRUE(o.Force); }},
+      // Masks are ones followed by zeros, down to a single node's.
+      {{"set-ip", "--mac", kMac, "--ip", "223.255.255.254", "--mask", "255.255.255.252"},
+       [](const Options& o) { EXPECT_EQ(o.Mask, Ipv4Address(255, 255, 255, 252)); }},
+      {{"set-ip", "--mac", kMac, "--ip", "1.0.0.1", "--mask", "128.0.0.0"},
+       [](const Options& o) { EXPECT_EQ(o.Ip, Ipv4Address(1, 0, 0, 1)); }},
       {{"leds", "--mac", kMac, "on"}, [](const Options& o) { EXPECT_TRUE(o.On); }},
       {{"leds", "--mac", kMac, "off"}, [](const Options& o) { EXPECT_FALSE(o.On); }},
       {{"webadmin", "--mac", kMac, "disable"}, [](const Options& o) { EXPECT_TRUE(o.On); }},
@@ -201,6 +213,65 @@ TEST(ParseCommandLine, RefusesMalformedCommandLinesWithAOneLineReason) {
     EXPECT_FALSE(result.Parsed);
     EXPECT_NE(result.Error.find(line.ErrorPart), std::string::npos) << result.Error;
     EXPECT_EQ(result.Error.find('\n'), std::string::npos) << result.Error;
+  }
+}
+
+struct RefusedLine {
+  std::vector<std::string> Args;
+  std::string Error;  // the whole one-line message
+};
+
+// What an operator can get wrong beyond the shape of the command line: each refused with exit
+// status 2 before anything is sent.
+TEST(ParseCommandLine, RefusesOperatorInputThatWouldNotReachTheNodeAsMeant) {
+  const std::string longArgument = "node-" + std::string(200, 'x');
+  const std::vector<RefusedLine> cases{
+      // An option given twice would silently use one of its values; only --poll adds up.
+      {{"identify", "--mac", kMac, "--mac", "02:4B:59:10:00:02"}, "--mac is given more than once"},
+      {{"set-ip", "--mac", kMac, "--ip", "10.0.0.7", "--ip", "10.0.0.8"}, "--ip is given more than once"},
+      {{"discover", "--json", "--json"}, "--json is given more than once"},
+      {{"port", "--mac", kMac, "--port", "1", "--universe", "1", "--universe", "2"},
+       "--universe is given more than once"},
+      {{"name", "--mac", kMac, "--force", "--force", "A"}, "--force is given more than once"},
+      {{"help", "extra"}, "help takes no arguments"},
+      {{"help", "--interface", "127.0.0.1"}, "help takes no arguments"},
+      // Set-IP: what the "Set IP" dialog refuses.
+      {{"set-ip", "--mac", kMac, "--ip", "0.0.0.0"}, "--ip 0.0.0.0: the address must start with a number from 1 to 223"},
+      {{"set-ip", "--mac", kMac, "--ip", "255.255.255.255"},
+       "--ip 255.255.255.255: the address must start with a number from 1 to 223"},
+      {{"set-ip", "--mac", kMac, "--ip", "224.0.0.1"}, "--ip 224.0.0.1: the address must start with a number from 1 to 223"},
+      {{"set-ip", "--mac", kMac, "--ip", "10.0.0.7", "--mask", "255.0.255.0"},
+       "--mask 255.0.255.0: the mask must be ones followed by zeros, such as 255.255.255.0"},
+      {{"set-ip", "--mac", kMac, "--ip", "10.0.0.7", "--mask", "0.0.0.0"},
+       "--mask 0.0.0.0: the mask 0.0.0.0 leaves the node no network of its own"},
+      // Names: nothing the node would show differently from what was typed, unless forced.
+      {{"name", "--mac", kMac, "Stage\tleft"}, "name: control characters cannot be part of a node name"},
+      {{"name", "--mac", kMac, "Stage\x7f"}, "name: control characters cannot be part of a node name"},
+      {{"name", "--mac", kMac, "Stage\xc2\x85"}, "name: control characters cannot be part of a node name"},
+      {{"name", "--mac", kMac, "   "}, "name: the name is empty"},
+      {{"name", "--mac", kMac, ""}, "name: the name is empty"},
+      {{"name", "--mac", kMac, std::string(32, 'n')},
+       "name: the node would be named '" + std::string(31, 'n') +
+           "' (at most 31 characters, Latin-1 only); add --force to send that"},
+      {{"name", "--mac", kMac, "Stage \u20ac"},
+       "name: the node would be named 'Stage ?' (at most 31 characters, Latin-1 only); add --force to send that"},
+      {{"name", "--mac", kMac, "Stage \xff"},
+       "name: the node would be named 'Stage ?' (at most 31 characters, Latin-1 only); add --force to send that"},
+      {{"leds", "--mac", kMac, "--force", "on"}, "unknown option --force for leds"},
+      // A bad argument is quoted with at most 64 characters, control characters as "?".
+      {{longArgument}, "unknown command '" + longArgument.substr(0, 64) + "...'"},
+      {{"discover", "--poll", longArgument}, "--poll: '" + longArgument.substr(0, 64) + "...' is not an IPv4 address"},
+      {{"discover", "--" + longArgument, "1"}, "unknown option --" + longArgument.substr(0, 62) + "... for discover"},
+      {{"identify", "--mac", kMac, longArgument}, "unexpected argument '" + longArgument.substr(0, 64) + "...'"},
+      {{"identify", "--mac", "02:4B\x1b[2J"}, "--mac: '02:4B?[2J' is not six hex bytes"},
+      {{"port", "--mac", kMac, "--port", "1", "--mode", std::string(64, 'm')},
+       "--mode: unknown mode '" + std::string(64, 'm') + "'"},
+  };
+  for (const RefusedLine& line : cases) {
+    SCOPED_TRACE(line.Error);
+    const ParseResult result = ParseCommandLine(line.Args);
+    EXPECT_FALSE(result.Parsed);
+    EXPECT_EQ(result.Error, line.Error);
   }
 }
 

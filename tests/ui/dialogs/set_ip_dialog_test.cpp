@@ -125,7 +125,11 @@ TEST_P(SetIpDialogOkTest, OkClosesOnlyWhenEveryFieldIsInRange) {
 INSTANTIATE_TEST_SUITE_P(
     SetIpDialog, SetIpDialogOkTest,
     ::testing::Values(OkCase{"FirstOctet223", {"223", "1", "2", "3"}, {"255", "255", "255", "0"}, 0},
-                      OkCase{"LowestAndHighest", {"1", "0", "255", "0"}, {"0", "0", "0", "255"}, 0},
+                      OkCase{"LowestAndHighest", {"1", "0", "255", "0"}, {"255", "255", "255", "0"}, 0},
+                      OkCase{"MaskOfOneBit", {"10", "0", "0", "7"}, {"128", "0", "0", "0"}, 0},
+                      // A mask is ones followed by zeros; the cursor goes where that breaks.
+                      OkCase{"MaskWithAGap", {"10", "0", "0", "7"}, {"255", "0", "255", "0"}, 7},
+                      OkCase{"MaskZero", {"10", "0", "0", "7"}, {"0", "0", "0", "0"}, 5},
                       OkCase{"FirstOctet224", {"224", "1", "2", "3"}, {"255", "255", "255", "0"}, 1},
                       OkCase{"FirstOctet0", {"0", "1", "2", "3"}, {"255", "255", "255", "0"}, 1},
                       OkCase{"AddressOctet256", {"10", "0", "0", "256"}, {"255", "255", "255", "0"}, 4},

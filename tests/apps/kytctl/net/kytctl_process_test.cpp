@@ -310,6 +310,35 @@ TEST_F(KytctlProcessTest, PollFindsAPredefinedNodeByUnicast) {
   EXPECT_GE(CountLogLines(R"("to":"127.0.1.3:37895","length":4,"type":0)"), 1u);
 }
 
+TEST_F(KytctlProcessTest, RefusedOperatorInputExitsWith2AndSendsNothing) {
+  ASSERT_NO_FATAL_FAILURE(StartKytsim({"--kyt2", "1"}));
+  struct Case {
+    QStringList Args;
+    std::string Err;
+  };
+  const std::vector<Case> cases{
+      {{"set-ip", "--mac", "02:4B:59:10:00:01", "--ip", "224.0.0.1"},
+       "kytctl: --ip 224.0.0.1: the address must start with a number from 1 to 223\n"},
+      {{"set-ip", "--mac", "02:4B:59:10:00:01", "--ip", "127.0.2.9", "--mask", "255.0.255.0"},
+       "kytctl: --mask 255.0.255.0: the mask must be ones followed by zeros, such as 255.255.255.0\n"},
+      // An address that no interface of this machine has is named as such, not as a socket failure.
+      {{"identify", "--mac", "02:4B:59:10:00:01", "--interface", "10.9.9.9"},
+       "kytctl: --interface: no network interface has the address 10.9.9.9\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Args.join(' ').toStdString());
+    const Outcome refused = RunKytctl(c.Args);
+    EXPECT_EQ(refused.ExitCode, 2);
+    EXPECT_EQ(refused.Err, c.Err);
+    EXPECT_EQ(refused.Out, "");
+  }
+
+  // A command sent afterwards is the first the node hears.
+  ASSERT_EQ(RunKytctl({"identify", "--mac", "02:4B:59:10:00:01"}).ExitCode, 0);
+  ASSERT_TRUE(WaitForLogLine(R"("type":5,)"));
+  EXPECT_EQ(LogLines().size(), 1u);
+}
+
 TEST_F(KytctlProcessTest, BadArgumentsAndSilentNodesExitWith2AndOneLine) {
   const Outcome badMac = RunKytctl({"identify", "--mac", "02:4B:59:10:00"});
   EXPECT_EQ(badMac.ExitCode, 2);

@@ -10,7 +10,8 @@
 #include <variant>
 #include <vector>
 
-#include "connections/vornnet_object.h"
+#include "dmx/dmx_area_owner.h"
+#include "network_object/vornnet_object.h"
 
 namespace kyt {
 
@@ -41,7 +42,7 @@ inline constexpr std::uint16_t mcShowInput = 21;
 // The connection's enabled state (for an adapter: detected).
 inline constexpr std::uint32_t ConnectionEnabled = BitSet(ST_1);
 
-class TConnection : public TVornnetObject {
+class TConnection : public TVornnetObject, public TDmxAreaOwner {
  public:
   using ChangeHandler = std::function<void(TConnection&)>;
 
@@ -109,11 +110,11 @@ class TConnection : public TVornnetObject {
   void CreateOutArea(std::int32_t count, std::uint8_t noRelay);
   // Creates the Out area only if there is none, keeping value with it.
   void CreateOutAreaWith(std::int32_t count, std::uint8_t noRelay, std::uint32_t value);
-  virtual void SetInBlockEnabled(std::int32_t index, bool on);
-  virtual void SetOutBlockEnabled(std::int32_t index, bool on);
+  void SetInBlockEnabled(std::int32_t index, bool on) override;
+  void SetOutBlockEnabled(std::int32_t index, bool on) override;
   // When an Out block is enabled and this is not 0, the In block with the same index is disabled
   // first, and the other way round.
-  std::uint8_t ExclusiveDirection() const { return exclusiveDirection_; }
+  std::uint8_t ExclusiveDirection() const override { return exclusiveDirection_; }
   void SetExclusiveDirection(std::uint8_t value) { exclusiveDirection_ = value; }
   // Whether data of the source block may feed this connection (or its receiving block).
   virtual bool AcceptsSource(const TDmxBlock* source, const TDmxBlock* receiving);

@@ -1,12 +1,12 @@
 #include "connections/register_connections.h"
 
-#include "connections/vornnet_object.h"
 #include "dmx/dmx_area.h"
 #include "dmx/dmx_block.h"
 #include "dmx/dmx_type_ids.h"
 #include "dmx/source_list.h"
 #include "model/class_registry.h"
 #include "model/register_model.h"
+#include "network_object/vornnet_object.h"
 
 namespace kyt {
 

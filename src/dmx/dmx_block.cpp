@@ -6,9 +6,9 @@
 #include <cstring>
 #include <utility>
 
-#include "connections/connection.h"
 #include "dmx/area_registry.h"
 #include "dmx/dmx_area.h"
+#include "dmx/dmx_area_owner.h"
 #include "dmx/source_list.h"
 #include "model/errors.h"
 #include "model/object_stream.h"
@@ -81,13 +81,13 @@ void TDmxBlock::TestPatternStep(double now) {
 void TDmxBlock::SetEnabled(bool enabled) {
   if (enabled == enabled_) return;
   if (enabled && OnEnableChange && !OnEnableChange(*this, true)) return;
-  TConnection* connection = Connection();
-  if (enabled && connection && connection->ExclusiveDirection() != 0) {
+  TDmxAreaOwner* owner = AreaOwner();
+  if (enabled && owner && owner->ExclusiveDirection() != 0) {
     const std::int32_t index = IndexInOwner();
     if (InInArea()) {
-      connection->SetOutBlockEnabled(index, false);
+      owner->SetOutBlockEnabled(index, false);
     } else {
-      connection->SetInBlockEnabled(index, false);
+      owner->SetInBlockEnabled(index, false);
     }
   }
   enabled_ = enabled;
@@ -158,9 +158,9 @@ void TDmxBlock::SetSourceKind(std::uint8_t kind) { SetField(FK_ByteKind, BlockFi
 
 TDmxArea* TDmxBlock::Area() const { return dynamic_cast<TDmxArea*>(Owner()); }
 
-TConnection* TDmxBlock::Connection() const {
+TDmxAreaOwner* TDmxBlock::AreaOwner() const {
   const TDmxArea* area = Area();
-  return area ? dynamic_cast<TConnection*>(area->Owner()) : nullptr;
+  return area ? dynamic_cast<TDmxAreaOwner*>(area->Owner()) : nullptr;
 }
 
 bool TDmxBlock::InInArea() const {

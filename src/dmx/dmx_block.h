@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "connections/vornnet_object.h"
+#include "network_object/vornnet_object.h"
 
 namespace kyt {
 
 class TAcnDevs;
-class TConnection;
 class TDmxArea;
+class TDmxAreaOwner;
 
 // Status bits of a block.
 inline constexpr std::uint32_t BlockReceiving = BitSet(ST_1);
@@ -105,8 +105,8 @@ class TDmxBlock : public TVornnetObject {
 
   // ---- place in the tree ----
   TDmxArea* Area() const;
-  // The connection that owns the block's area, or none.
-  TConnection* Connection() const;
+  // The object that owns the block's area (its connection), or none.
+  TDmxAreaOwner* AreaOwner() const;
   bool InInArea() const;
 
   // ---- sources ----

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "connections/vornnet_object.h"
 #include "dmx/dmx_type_ids.h"
+#include "network_object/vornnet_object.h"
 
 namespace kyt {
 

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <shared_mutex>
 #include <unordered_map>
 
@@ -40,7 +41,7 @@ const TSobjRegister* ClassOfType(std::int32_t typeId) {
   Registry& r = TheRegistry();
   std::shared_lock lock(r.mutex);
   auto it = r.byId.find(typeId);
-  return it == r.byId.end() ? nullptr : &it->second;  // records are never removed, so the pointer stays valid
+  return it == r.byId.end() ? nullptr : &it->second;  // map nodes stay put until removed
 }
 
 std::int32_t TypeOfClass(std::type_index cls) {
@@ -53,6 +54,28 @@ std::int32_t TypeOfClass(std::type_index cls) {
 std::string TypeName(std::int32_t typeId) {
   const TSobjRegister* reg = ClassOfType(typeId);
   return reg ? reg->RegName : "??";
+}
+
+// Registrations are never replaced, so the ids the scope began with are enough to find what was
+// added since; only the class-to-id map can change for a class registered before.
+struct TRegistrationScope::Saved {
+  std::set<std::int32_t> ids;
+  std::unordered_map<std::type_index, std::int32_t> byClass;
+};
+
+TRegistrationScope::TRegistrationScope() : saved_(std::make_unique<Saved>()) {
+  Registry& r = TheRegistry();
+  std::shared_lock lock(r.mutex);
+  for (const auto& entry : r.byId) saved_->ids.insert(entry.first);
+  saved_->byClass = r.byClass;
+}
+
+TRegistrationScope::~TRegistrationScope() {
+  Registry& r = TheRegistry();
+  std::unique_lock lock(r.mutex);
+  // The records from before the scope stay where they are, with the addresses ClassOfType gave out.
+  std::erase_if(r.byId, [&](const auto& entry) { return !saved_->ids.contains(entry.first); });
+  r.byClass = std::move(saved_->byClass);
 }
 
 std::string ClassNameOf(const std::type_info& type) {

@@ -4,9 +4,9 @@
 // ends the loop.
 #include <exception>
 
-#include "connections/vornnet_object.h"
 #include "model/announce.h"
 #include "model/object_stream.h"
+#include "network_object/vornnet_object.h"
 
 namespace kyt {
 namespace {

@@ -1,4 +1,4 @@
-#include "connections/vornnet_object.h"
+#include "network_object/vornnet_object.h"
 
 #include "platform/clock.h"
 #include "platform/host_info.h"

@@ -5,7 +5,8 @@ BUILD_DIR := build
 TSAN_DIR := build-tsan
 JOBS ?= 2
 NETNS_RUN := tools/netns-run
-CMAKE_CONFIGURE := cmake -G Ninja -S .
+# WERROR=1 (set by CI) turns compiler warnings into errors.
+CMAKE_CONFIGURE := cmake -G Ninja -S . -DKYT_WERROR=$(if $(WERROR),ON,OFF)
 
 # Everything the build, the tests, the benchmarks and the screenshots need. Installed in one
 # apt-get call: librtmidi-dev has to arrive together with libjack-jackd2-dev.

@@ -179,8 +179,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       }
       // The check of the "Set IP" dialog: what the window refuses is not sent from here either.
       if (const TSetIpCheckOutcome check = CheckSetIpAddress(options.Ip, options.Mask); !check.Accepted) {
-        const bool address = check.FailedField < 4;
-        return fail((address ? "--ip " + options.Ip.ToString() : "--mask " + options.Mask.ToString()) + ": " +
+        const bool addressFailed = check.FailedField < 4;
+        return fail((addressFailed ? "--ip " + options.Ip.ToString() : "--mask " + options.Mask.ToString()) + ": " +
                     check.Reason);
       }
       break;

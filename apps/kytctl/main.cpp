@@ -38,6 +38,10 @@ int main(int argc, char** argv) {
   platform::QtTimerFactory timers;
   Owned<TKytBoxes> boxes(Create<TKytBoxes>());
   boxes->SetClock(&clock);
+  if (options.MaxNodes) boxes->SetMaxDiscoveredNodes(*options.MaxNodes);
+  boxes->OnNodeLimitReached = [&collection = *boxes] {
+    std::cerr << "kytctl: " << collection.NodeLimitWarning() << "\n";
+  };
   if (options.Command != ctl::Verb::Help) {
     boxes->Start(TKytNetwork{&sockets, &timers, options.Interface});
     if (!boxes->Started()) {

@@ -53,7 +53,8 @@ std::vector<NodeDefinition> Definitions(kyt::TKytBoxes& boxes) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   kyt::RegisterConnectionTypes();
   kyt::RegisterKytTypes();
-  std::atexit([] { fs::remove_all(WorkFolder()); });
+  static const fs::path folder = WorkFolder();  // made before the clean-up below is registered
+  std::atexit([] { fs::remove_all(folder); });
   return 0;
 }
 

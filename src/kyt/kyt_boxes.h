@@ -135,7 +135,8 @@ class TKytBoxes : public TDmxAdapter {
   bool nodeLimitReached_ = false;
   SenderBudget senderBudget_;
   // The MACs of the discovered nodes not alive, silent longest last: gathered at most once between
-  // two poll ticks (only a tick makes a node not alive), so a flood at the limit costs no walks.
+  // two poll ticks (only a tick makes a node not alive), so that a flood at the limit walks the
+  // children at most once a second.
   std::vector<MacAddress> evictable_;
   bool evictableGathered_ = false;
 };

@@ -3,6 +3,12 @@
 
 BUILD_DIR := build
 TSAN_DIR := build-tsan
+ASAN_DIR := build-asan
+FUZZ_DIR := build-fuzz
+# Seconds each fuzz target runs in `make fuzz`.
+FUZZ_SECONDS ?= 20
+# How long `make soak` floods.
+SOAK_SECONDS ?= 30
 JOBS ?= 2
 NETNS_RUN := tools/netns-run
 # WERROR=1 (set by CI) turns compiler warnings into errors.
@@ -15,6 +21,8 @@ DEBIAN_PACKAGES := \
 	qt6-base-dev libusb-1.0-0-dev libasound2-dev librtmidi-dev libjack-jackd2-dev libsimpleini-dev \
 	libgtest-dev libgmock-dev libbenchmark-dev \
 	python3 iproute2 util-linux xvfb x11-apps xdotool imagemagick fonts-liberation2
+# The fuzz targets need clang and its runtime with libFuzzer.
+FUZZ_PACKAGES := clang libclang-rt-dev
 
 # A hung test fails after this many seconds instead of holding up the run.
 TEST_TIMEOUT := 300
@@ -33,11 +41,11 @@ define run_ctest
 	fi
 endef
 
-.PHONY: deps build test bench run demo screenshot tsan clean
-
-deps:
+# $(call install_packages,PACKAGES): installs the whole list in one apt-get call when any of it
+# is missing.
+define install_packages
 	@missing=; \
-	for package in $(DEBIAN_PACKAGES); do \
+	for package in $(1); do \
 	  [ "$$(dpkg-query -W -f='$${db:Status-Status}' $$package 2>/dev/null)" = installed ] || \
 	    missing="$$missing $$package"; \
 	done; \
@@ -46,8 +54,17 @@ deps:
 	  sudo=; [ "$$(id -u)" = 0 ] || sudo=sudo; \
 	  $$sudo apt-get update -qq && \
 	  $$sudo env DEBIAN_FRONTEND=noninteractive \
-	    apt-get install -y -qq --no-install-recommends $(DEBIAN_PACKAGES); \
+	    apt-get install -y -qq --no-install-recommends $(1); \
 	fi
+endef
+
+.PHONY: deps fuzz-deps build test bench run demo screenshot tsan asan fuzz fuzz-build soak clean
+
+deps:
+	$(call install_packages,$(DEBIAN_PACKAGES))
+
+fuzz-deps: deps
+	$(call install_packages,$(FUZZ_PACKAGES))
 
 build: deps
 	@$(CMAKE_CONFIGURE) -B $(BUILD_DIR) > /dev/null
@@ -78,12 +95,41 @@ demo: build
 screenshot: build
 	$(NETNS_RUN) tools/demo-session $(BUILD_DIR)/bin --screenshot docs/screenshot.png
 
-# Checks the standard-library layers' threads. Debian's Qt is not built with ThreadSanitizer, so
-# hand-offs through the Qt event loop would show up as false races: keep Qt out of these tests.
+# Checks every test that starts a thread (CTest label `threads`). Debian's Qt is not built with
+# ThreadSanitizer, so what happens inside Qt's own code is not checked (tools/tsan.supp); the
+# hand-offs of ours, on both sides, are.
+tsan: export TSAN_OPTIONS := halt_on_error=1 suppressions=$(CURDIR)/tools/tsan.supp
 tsan: deps
 	@$(CMAKE_CONFIGURE) -B $(TSAN_DIR) -DKYT_TSAN=ON -DKYT_BUILD_BENCH=OFF > /dev/null
-	cmake --build $(TSAN_DIR) -j$(JOBS) --target notify_tests
-	$(call run_ctest,$(TSAN_DIR),-L notify)
+	cmake --build $(TSAN_DIR) -j$(JOBS) --target notify_tests platform_tests
+	$(call run_ctest,$(TSAN_DIR),-L threads)
+
+# The whole suite with AddressSanitizer and UndefinedBehaviorSanitizer. fontconfig, which every
+# window test loads, keeps a cache it never frees: tools/lsan.supp names that one leak.
+asan: export ASAN_OPTIONS := detect_stack_use_after_return=1
+asan: export LSAN_OPTIONS := suppressions=$(CURDIR)/tools/lsan.supp print_suppressions=0
+asan: export UBSAN_OPTIONS := print_stacktrace=1
+asan: deps
+	@$(CMAKE_CONFIGURE) -B $(ASAN_DIR) -DKYT_ASAN=ON -DKYT_BUILD_BENCH=OFF > /dev/null
+	cmake --build $(ASAN_DIR) -j$(JOBS)
+	$(call run_ctest,$(ASAN_DIR),--no-tests=error)
+
+# Builds the libFuzzer targets with clang (ASan and UBSan) in build-fuzz/, only they and the
+# libraries they test.
+fuzz-build: fuzz-deps
+	@$(CMAKE_CONFIGURE) -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=clang++ -DKYT_FUZZ=ON -DKYT_BUILD_TESTS=OFF \
+	  -DKYT_BUILD_BENCH=OFF > /dev/null
+	cmake --build $(FUZZ_DIR) -j$(JOBS) --target kyt_fuzzers
+
+# Runs each fuzz target for FUZZ_SECONDS from its seed corpus (tests/fuzz/corpus/); fails on the
+# first crash, leak or failed check, leaving the input in build-fuzz/artifacts/.
+fuzz: fuzz-build
+	tools/run-fuzzers $(FUZZ_DIR) $(FUZZ_SECONDS)
+
+# Floods the window and kytctl, beside kytsim's nodes, with garbage and spoofed replies for
+# SOAK_SECONDS in the private network namespace, and fails when a goal is missed.
+soak: build
+	$(NETNS_RUN) tools/flood-soak $(BUILD_DIR)/bin $(SOAK_SECONDS)
 
 clean:
-	rm -rf $(BUILD_DIR) $(TSAN_DIR)
+	rm -rf $(BUILD_DIR) $(TSAN_DIR) $(ASAN_DIR) $(FUZZ_DIR)

@@ -29,13 +29,14 @@
 #include "kyt/kyt_boxes.h"
 #include "platform/qt/qt_udp_socket.h"
 #include "bench_runner.h"
+#include "stall_meter.h"
 #include "window_rig.h"
 
 namespace kyt::bench {
 namespace {
 
 constexpr int NodeCount = 5000;
-constexpr std::chrono::milliseconds TickInterval{1};
+constexpr std::chrono::milliseconds TickInterval = StallMeter::TickInterval;
 constexpr std::chrono::milliseconds SteadyWindow{10'000};
 constexpr std::chrono::milliseconds LongestDiscovery{60'000};
 constexpr std::chrono::milliseconds LongestSimulatorStart{60'000};
@@ -65,34 +66,6 @@ std::uint64_t UdpDropsOfThisProcess() {
   }
   return drops;
 }
-
-// The gaps between the ticks of a 1 ms timer while it runs.
-class StallMeter {
- public:
-  StallMeter() {
-    timer_.setTimerType(Qt::PreciseTimer);
-    timer_.setInterval(TickInterval);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      const Clock::time_point now = Clock::now();
-      gaps_.push_back(MsBetween(last_, now));
-      last_ = now;
-    });
-  }
-  void Start() {
-    gaps_.clear();
-    last_ = Clock::now();
-    timer_.start();
-  }
-  std::vector<double> Stop() {
-    timer_.stop();
-    return gaps_;
-  }
-
- private:
-  QTimer timer_;
-  Clock::time_point last_;
-  std::vector<double> gaps_;
-};
 
 // Runs the event loop until the condition holds or the time is up; false when it is up.
 bool RunUntil(const std::function<bool()>& condition, std::chrono::milliseconds longest) {
@@ -152,6 +125,7 @@ void BM_EventLoopWith5000Nodes(benchmark::State& state) {
   platform::QtUdpSocketFactory sockets;
   WindowRig rig(sockets);
   TKytBoxes& boxes = rig.Window().Boxes();
+  boxes.SetMaxDiscoveredNodes(NodeCount);
   QProcess simulator;
   simulator.setProgram(QCoreApplication::applicationDirPath() + "/kytsim");
   simulator.setArguments({"--kyt2", QString::number(NodeCount / 2), "--kyt8", QString::number(NodeCount / 2)});

@@ -4,8 +4,10 @@
 #include <QApplication>
 #include <QCommandLineParser>
 
+#include <charconv>
 #include <iostream>
 #include <optional>
+#include <string>
 
 #include "connections/register_connections.h"
 #include "kyt/definitions_file.h"
@@ -13,6 +15,7 @@
 #include "kyt_version.h"
 #include "model/log_sink.h"
 #include "platform/ipv4_address.h"
+#include "platform/qt/qsettings_registry.h"
 #include "platform/qt/qt_dispatcher.h"
 #include "platform/qt/qt_log_sink.h"
 #include "platform/qt/qt_timer.h"
@@ -21,6 +24,30 @@
 #include "ui/images/image_data.h"
 #include "ui/main_window/kyt_browser_app.h"
 #include "ui/main_window/product_title.h"
+
+namespace {
+
+// A count of nodes from 1 to a million, or none.
+std::optional<std::size_t> NodeCount(const std::string& text) {
+  std::size_t count = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || count < 1 || count > 1'000'000)
+    return std::nullopt;
+  return count;
+}
+
+// The stored node limit: the value "MaxNodes" of the key "Discovery" in the user's settings.
+std::optional<std::size_t> StoredMaxNodes() {
+  try {
+    const auto stored = kyt::platform::OpenUserRegistry()->Key("Discovery").ReadInteger("MaxNodes");
+    if (stored && *stored > 0) return static_cast<std::size_t>(*stored);
+  } catch (const std::exception& error) {
+    std::cerr << "kyt2-setip: settings not read, the default node limit applies: " << error.what() << "\n";
+  }
+  return std::nullopt;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace kyt;
@@ -40,6 +67,10 @@ int main(int argc, char** argv) {
   const QCommandLineOption interfaceOption(
       "interface", "The multicast interface, named by its address (default: the system's choice).", "IPV4");
   parser.addOption(interfaceOption);
+  const QCommandLineOption maxNodesOption(
+      "max-nodes", "How many nodes heard on the network are listed (default 4096, or the setting Discovery/MaxNodes).",
+      "N");
+  parser.addOption(maxNodesOption);
   parser.process(application);
 
   std::optional<platform::Ipv4Address> interface;
@@ -49,6 +80,14 @@ int main(int argc, char** argv) {
       std::cerr << "kyt2-setip: --interface needs an IPv4 address such as 192.168.0.10\n";
       return 2;
     }
+  }
+
+  std::optional<std::size_t> maxNodes;
+  if (!parser.isSet(maxNodesOption)) {
+    maxNodes = StoredMaxNodes();
+  } else if (!(maxNodes = NodeCount(parser.value(maxNodesOption).toStdString()))) {
+    std::cerr << "kyt2-setip: --max-nodes needs a number of nodes from 1 to 1000000\n";
+    return 2;
   }
 
   TImagedata imagedata;
@@ -62,7 +101,7 @@ int main(int argc, char** argv) {
   } catch (const std::exception& error) {
     std::cerr << "kyt2-setip: no settings folder, predefined nodes are not loaded: " << error.what() << "\n";
   }
-  TKytMainWindow window(imagedata, TAppPlatform{dispatcher, timers, sockets, clock, interface, definitions});
+  TKytMainWindow window(imagedata, TAppPlatform{dispatcher, timers, sockets, clock, interface, definitions, maxNodes});
   window.show();
   return QApplication::exec();
 }

@@ -112,7 +112,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
   };
   for (const auto& [option, value] : p.values) {
     const auto& known = allowed.at(options.Command);
-    if (option != "--interface" && std::find(known.begin(), known.end(), option) == known.end())
+    if (option != "--interface" && option != "--max-nodes" && std::find(known.begin(), known.end(), option) == known.end())
       return fail("unknown option " + Shown(option) + " for " + args[0]);
   }
   auto address = [&](const std::string& option) -> std::optional<platform::Ipv4Address> {
@@ -124,6 +124,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
   };
 
   options.Interface = address("--interface");
+  if (const auto maxNodes = p.Value("--max-nodes")) {
+    const auto count = Number(*maxNodes, 1, 1'000'000);
+    if (!count) return fail("--max-nodes: expected a number of nodes from 1 to 1000000");
+    options.MaxNodes = static_cast<std::size_t>(*count);
+  }
   if (const auto timeout = p.Value("--timeout")) {
     const auto seconds = Number(*timeout, 1, 3600);
     if (!seconds) return fail("--timeout: expected whole seconds from 1 to 3600");
@@ -266,8 +271,9 @@ std::string UsageText() {
        [--offset-mode on|off] [--size N] [--termination on|off] [--unicast IPV4|off]
                                                       change port N (from 1) of the node
 Every command but help takes --interface IPV4 (the multicast interface, named by one of its
-addresses); node commands take --timeout S
-(default 5). Exit status: 0 done, 2 bad arguments or no answer, 3 not confirmed, 4 refused.
+addresses) and --max-nodes N (how many nodes heard on the network are listed, default 4096);
+node commands take --timeout S (default 5). Exit status: 0 done, 2 bad arguments or no answer,
+3 not confirmed, 4 refused.
 )";
 }
 

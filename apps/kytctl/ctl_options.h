@@ -1,5 +1,6 @@
 #pragma once
 // The command line of kytctl: a sub-command and its options, checked before anything is sent.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -31,6 +32,7 @@ struct PortChanges {
 struct Options {
   Verb Command = Verb::Help;
   std::optional<platform::Ipv4Address> Interface;
+  std::optional<std::size_t> MaxNodes;  // nodes heard on the network that are listed; none: the default
   int TimeoutMs = 5000;
   // discover
   int Seconds = 3;

@@ -44,6 +44,10 @@ int main(int argc, char** argv) {
   platform::QtTimerFactory timers;
   Owned<TKytBoxes> boxes(Create<TKytBoxes>());
   boxes->SetClock(&clock);
+  if (options.MaxNodes) boxes->SetMaxDiscoveredNodes(*options.MaxNodes);
+  boxes->OnNodeLimitReached = [&collection = *boxes] {
+    std::cerr << "kytctl: " << collection.NodeLimitWarning() << "\n";
+  };
   if (options.Command != ctl::Verb::Help) {
     if (options.Interface && !QNetworkInterface::allAddresses().contains(QHostAddress(options.Interface->ToUint32()))) {
       std::cerr << "kytctl: --interface: no network interface has the address " << options.Interface->ToString() << "\n";

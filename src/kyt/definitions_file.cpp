@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "kyt/kyt_boxes.h"
+#include "platform/file_io.h"
 #include "platform/host_info.h"
 #include "platform/ini_file_store.h"
 
@@ -22,15 +23,16 @@ std::string WithStore(const std::filesystem::path& path, Action&& action) {
   }
 }
 
+// Runs an action on the path of the user's definitions file, or answers why there is none.
 template <class Action>
-std::string WithUserStore(Action&& action) {
+std::string WithUserPath(Action&& action) {
   std::filesystem::path path;
   try {
     path = DefinitionsFilePath();
   } catch (const std::exception& error) {
     return error.what();
   }
-  return WithStore(path, action);
+  return action(path);
 }
 
 }  // namespace
@@ -38,6 +40,8 @@ std::string WithUserStore(Action&& action) {
 std::filesystem::path DefinitionsFilePath() { return platform::ProductConfigFolder() / DefinitionsFileName; }
 
 std::string LoadDefinitionsFile(TKytBoxes& boxes, const std::filesystem::path& path) {
+  // Loading happens at start-up: the moment to clear away what saves killed earlier left behind.
+  platform::RemoveStaleTemporaryFiles(path);
   return WithStore(path, [&](platform::IniFileStore& store) { boxes.LoadDefinitions(store); });
 }
 
@@ -46,11 +50,11 @@ std::string SaveDefinitionsFile(TKytBoxes& boxes, const std::filesystem::path& p
 }
 
 std::string LoadDefinitionsFile(TKytBoxes& boxes) {
-  return WithUserStore([&](platform::IniFileStore& store) { boxes.LoadDefinitions(store); });
+  return WithUserPath([&](const std::filesystem::path& path) { return LoadDefinitionsFile(boxes, path); });
 }
 
 std::string SaveDefinitionsFile(TKytBoxes& boxes) {
-  return WithUserStore([&](platform::IniFileStore& store) { boxes.SaveDefinitions(store); });
+  return WithUserPath([&](const std::filesystem::path& path) { return SaveDefinitionsFile(boxes, path); });
 }
 
 }  // namespace kyt

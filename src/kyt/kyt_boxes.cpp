@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/clock.h"
 #include "platform/settings_store.h"
 
 namespace kyt {
@@ -9,6 +10,9 @@ namespace {
 
 constexpr std::uint32_t CompressedPoolFirmware = 0x010503FF;
 constexpr platform::UdpEndpoint NodeGroup{kKytNodeGroup, kKytCommandPort};
+// Datagrams handled per ready call of a socket; the rest wait for the next turn of the event loop,
+// so that a flood can never hold the window's thread.
+constexpr int DatagramsPerTurn = 64;
 
 bool IsKnownMac(const MacAddress& mac) {
   return std::any_of(mac.begin(), mac.end(), [](std::uint8_t b) { return b != 0; });
@@ -59,7 +63,9 @@ void TKytBoxes::Start(const TKytNetwork& network) {
 
 void TKytBoxes::ReceivePending(platform::UdpSocket& socket, bool announcements) {
   platform::UdpSocket::ReceiveBuffer buffer;
-  while (const auto received = socket.Receive(buffer)) {
+  for (int turn = 0; turn < DatagramsPerTurn; ++turn) {
+    const auto received = socket.Receive(buffer);
+    if (!received) return;
     const std::span<const std::uint8_t> datagram(buffer.data(), received->Length);
     if (announcements) {
       HandleAnnouncementDatagram(datagram, received->Source.Address);
@@ -73,6 +79,9 @@ void TKytBoxes::HandleReplyDatagram(std::span<const std::uint8_t> datagram, plat
   const std::optional<KytStatusReply> reply = DecodeStatusReply(datagram);
   if (!reply) return;
   const TNodeSource kind = reply->Type == KytMessageType::TwoPortStatus ? nsTwoPortReply : nsEightPortReply;
+  // A reply shorter than its layout still refreshes a node that is known, but introduces none.
+  const bool complete = datagram.size() >= StatusReplySize(reply->Type);
+  if (!complete && !FindOrCreateNode(kind, reply->Name, reply->Mac, sender, false)) return;
   TCustomKytBox* node = FindOrCreateNode(kind, reply->Name, reply->Mac, sender, true);
   if (!node) return;
   node->SetOnline(true);
@@ -85,6 +94,8 @@ void TKytBoxes::HandleReplyDatagram(std::span<const std::uint8_t> datagram, plat
 void TKytBoxes::HandleAnnouncementDatagram(std::span<const std::uint8_t> datagram, platform::Ipv4Address sender) {
   const std::optional<KytAnnouncement> announcement = DecodeAnnouncement(datagram);
   if (!announcement) return;
+  const bool complete = datagram.size() >= kKytAnnouncementSize;
+  if (!complete && !FindOrCreateNode(nsAnnouncement, announcement->Name, announcement->Mac, sender, false)) return;
   if (TCustomKytBox* node = FindOrCreateNode(nsAnnouncement, announcement->Name, announcement->Mac, sender, true))
     node->SetOnline(true);
 }
@@ -101,6 +112,7 @@ void TKytBoxes::PollTick() {
     TObjectMessage tick{vmOwnerTick};
     if (TVornObject* child = SubAt(i)) child->Dispatch(tick);
   }
+  evictableGathered_ = false;  // the tick may have made nodes not alive
 }
 
 bool TKytBoxes::SendToGroup(std::span<const std::uint8_t> bytes) {
@@ -129,11 +141,13 @@ TCustomKytBox* TKytBoxes::CreateNode(TNodeSource kind) {
 
 TCustomKytBox* TKytBoxes::FindOrCreateNode(TNodeSource kind, const std::string& name, const MacAddress& mac,
                                           platform::Ipv4Address ip, bool create) {
+  if (!IsNodeMac(mac)) return nullptr;
   TCustomKytBox* node = FindByMac(mac);
   if (!node) node = FindPredefinedByIp(ip);
   if (!create) return node;
 
   if (!node) {
+    if (!AdmitNewNode(ip)) return nullptr;
     node = kind == nsTwoPortReply ? Create<TKytBox>(TwoPortModelFromMac(mac), "00:00:00") : CreateNode(kind);
     node->ApplyIdentity(name, ip, mac);
     AddSub(node, true);
@@ -151,6 +165,45 @@ TCustomKytBox* TKytBoxes::FindOrCreateNode(TNodeSource kind, const std::string& 
   }
   if (OnNodeFound) OnNodeFound(*node);
   return node;
+}
+
+bool TKytBoxes::AdmitNewNode(platform::Ipv4Address sender) {
+  if (!senderBudget_.TrySpend(sender, TimeSource().NowMs())) return false;
+  if (discoveredCount_ < maxDiscovered_ || EvictSilentNode()) return true;
+  if (!nodeLimitReached_) {
+    nodeLimitReached_ = true;
+    if (OnNodeLimitReached) OnNodeLimitReached();
+  }
+  return false;
+}
+
+bool TKytBoxes::EvictSilentNode() {
+  auto evictable = [](const TCustomKytBox* node) { return node && !node->Predefined() && !node->Alive(); };
+  if (!evictableGathered_) {
+    evictableGathered_ = true;
+    std::vector<const TCustomKytBox*> silent;
+    for (std::int32_t i = 0; i < SubCount(); ++i) {
+      const auto* node = dynamic_cast<const TCustomKytBox*>(SubAt(i));
+      if (evictable(node) && IsNodeMac(node->Mac())) silent.push_back(node);
+    }
+    std::sort(silent.begin(), silent.end(), [](auto* a, auto* b) { return a->LastSeen() > b->LastSeen(); });
+    evictable_.clear();
+    for (const TCustomKytBox* node : silent) evictable_.push_back(node->Mac());
+  }
+  // Gathered earlier: a node may have been deleted or come back since.
+  while (!evictable_.empty()) {
+    TCustomKytBox* node = FindByMac(evictable_.back());
+    evictable_.pop_back();
+    if (!evictable(node)) continue;
+    DeleteSub(node, true);
+    return true;
+  }
+  return false;
+}
+
+std::string TKytBoxes::NodeLimitWarning() const {
+  return "More than " + std::to_string(maxDiscovered_) +
+         " nodes are answering: new nodes are not listed while every listed node is alive.";
 }
 
 TCustomKytBox* TKytBoxes::FindByMac(const MacAddress& mac) const {
@@ -263,11 +316,17 @@ void TKytBoxes::NodeAddressChanged(TCustomKytBox& node, platform::Ipv4Address ol
 
 void TKytBoxes::AfterInsertSub(TVornObject* object) {
   TDmxAdapter::AfterInsertSub(object);
-  if (auto* node = dynamic_cast<TCustomKytBox*>(object); node && node->Owner() == this) Index(*node);
+  if (auto* node = dynamic_cast<TCustomKytBox*>(object); node && node->Owner() == this) {
+    Index(*node);
+    if (!node->Predefined()) ++discoveredCount_;
+  }
 }
 
 void TKytBoxes::BeforeRemoveSub(TVornObject* object) {
-  if (auto* node = dynamic_cast<TCustomKytBox*>(object)) Unindex(*node);
+  if (auto* node = dynamic_cast<TCustomKytBox*>(object)) {
+    Unindex(*node);
+    if (!node->Predefined() && discoveredCount_ > 0) --discoveredCount_;
+  }
   TDmxAdapter::BeforeRemoveSub(object);
 }
 

@@ -13,6 +13,7 @@
 
 #include "connections/dmx_adapter.h"
 #include "kyt/kyt_box.h"
+#include "kyt/sender_budget.h"
 #include "platform/timer.h"
 #include "platform/udp_socket.h"
 
@@ -29,6 +30,8 @@ inline constexpr const char* KytBoxesName = "Ethernet Vornboxes";
 inline constexpr const char* KytBoxesFailedName = "Ethernet Vornboxes, initialization failed";
 inline constexpr const char* DefinitionsFileName = "VornBoxes.def";
 inline constexpr const char* DefinitionsSection = "WanBoxes";
+// How many nodes heard on the network are listed unless told otherwise.
+inline constexpr std::size_t DefaultMaxDiscoveredNodes = 4096;
 
 // How a node was heard: the three kinds of FindOrCreateNode.
 enum TNodeSource { nsTwoPortReply = 0, nsEightPortReply = 1, nsAnnouncement = 2 };
@@ -88,6 +91,20 @@ class TKytBoxes : public TDmxAdapter {
   void SetNodeDialogs(TNodeDialogs* dialogs) { dialogs_ = dialogs; }
   TNodeDialogs* NodeDialogs() const { return dialogs_; }
 
+  // ---- limits on discovery ----
+  // Only a full-length reply or announcement from a node MAC (not zero, not a group address)
+  // introduces a node, each sender address only a few a minute (SenderBudget), and the nodes heard
+  // on the network (not those entered by address) are kept up to a limit. At the limit a new node
+  // takes the place of the node silent longest among those not alive, or is not listed.
+  void SetMaxDiscoveredNodes(std::size_t count) { maxDiscovered_ = count; }
+  std::size_t MaxDiscoveredNodes() const { return maxDiscovered_; }
+  std::size_t DiscoveredNodeCount() const { return discoveredCount_; }
+  // Whether a new node has gone unlisted for the limit; OnNodeLimitReached is called the first time.
+  bool NodeLimitReached() const { return nodeLimitReached_; }
+  std::function<void()> OnNodeLimitReached;
+  // The one line that tells the operator about it.
+  std::string NodeLimitWarning() const;
+
   // Kept up to date by the nodes themselves.
   void NodeMacChanged(TCustomKytBox& node, const MacAddress& oldMac);
   void NodeAddressChanged(TCustomKytBox& node, platform::Ipv4Address oldIp);
@@ -107,6 +124,11 @@ class TKytBoxes : public TDmxAdapter {
   TCustomKytBox* CreateNode(TNodeSource kind);
   // Sends bytes unchanged to the node group.
   bool SendToGroup(std::span<const std::uint8_t> bytes);
+
+  // Whether a node not heard before may be created for a datagram from the sender.
+  bool AdmitNewNode(platform::Ipv4Address sender);
+  // Removes the discovered node silent longest among those not alive; false when there is none.
+  bool EvictSilentNode();
   void ReceivePending(platform::UdpSocket& socket, bool announcements);
   void Index(TCustomKytBox& node);
   void Unindex(TCustomKytBox& node);
@@ -120,6 +142,16 @@ class TKytBoxes : public TDmxAdapter {
   // by address. Where two children share a key, the first in child order is the one indexed.
   std::unordered_map<MacAddress, TCustomKytBox*, MacAddressHash> byMac_;
   std::unordered_map<platform::Ipv4Address, TCustomKytBox*> predefinedByIp_;
+
+  std::size_t maxDiscovered_ = DefaultMaxDiscoveredNodes;
+  std::size_t discoveredCount_ = 0;  // children not entered by address
+  bool nodeLimitReached_ = false;
+  SenderBudget senderBudget_;
+  // The MACs of the discovered nodes not alive, silent longest last: gathered at most once between
+  // two poll ticks (only a tick makes a node not alive), so that a flood at the limit walks the
+  // children at most once a second.
+  std::vector<MacAddress> evictable_;
+  bool evictableGathered_ = false;
 };
 
 }  // namespace kyt

@@ -77,10 +77,6 @@ MacAddress ReadMac(ByteReader& in) {
   return mac;
 }
 
-std::size_t StatusSize(KytMessageType type) {
-  return type == KytMessageType::TwoPortStatus ? kKytTwoPortStatusSize : kKytEightPortStatusSize;
-}
-
 // The payload that follows the command header, or nothing when the datagram is too short for it.
 std::optional<KytCommand> ReadCommandPayload(KytMessageType type, const MacAddress& mac, ByteReader& in) {
   switch (type) {
@@ -143,13 +139,21 @@ int PortCountOfStatus(KytMessageType type) {
   }
 }
 
+std::size_t StatusReplySize(KytMessageType type) {
+  switch (type) {
+    case KytMessageType::TwoPortStatus: return kKytTwoPortStatusSize;
+    case KytMessageType::EightPortStatus: return kKytEightPortStatusSize;
+    default: return 0;
+  }
+}
+
 std::vector<std::uint8_t> EncodeStatusReply(const KytStatusReply& reply) {
   const int portCount = PortCountOfStatus(reply.Type);
   if (portCount == 0 || reply.Ports.size() != static_cast<std::size_t>(portCount)) {
     throw std::invalid_argument("status reply needs type 1 with 2 port records or type 101 with 8");
   }
   const bool twoPort = reply.Type == KytMessageType::TwoPortStatus;
-  ByteWriter out(StatusSize(reply.Type));
+  ByteWriter out(StatusReplySize(reply.Type));
   WriteHeader(out, reply.Type, reply.Mac);
   out.U32Le(reply.Firmware);
   for (const auto& record : reply.Ports) WritePortRecord(out, record);
@@ -177,7 +181,7 @@ std::optional<KytStatusReply> DecodeStatusReply(std::span<const std::uint8_t> da
   if (portCount == 0) return std::nullopt;
 
   // Read from a zero-padded copy, so that a short reply reads zero where it ends.
-  std::vector<std::uint8_t> padded(StatusSize(type), 0);
+  std::vector<std::uint8_t> padded(StatusReplySize(type), 0);
   std::copy_n(datagram.begin(), std::min(datagram.size(), padded.size()), padded.begin());
   ByteReader in(padded);
 

@@ -120,6 +120,8 @@ struct KytStatusReply {
 };
 
 int PortCountOfStatus(KytMessageType type);  // 2 for type 1, 8 for type 101, else 0
+// The full length of a status reply of the type: 237 for type 1, 591 for type 101, else 0.
+std::size_t StatusReplySize(KytMessageType type);
 
 // A full-length reply of Type, with Ports.size() == PortCountOfStatus(Type); throws
 // std::invalid_argument otherwise.

@@ -1,5 +1,6 @@
 #include "kyt/mac_address.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <span>
 
@@ -25,6 +26,12 @@ std::string JoinHex(std::span<const std::uint8_t> bytes) {
 }
 
 }  // namespace
+
+bool IsNodeMac(const MacAddress& mac) {
+  constexpr std::uint8_t GroupBit = 0x01;
+  const bool allZero = std::all_of(mac.begin(), mac.end(), [](std::uint8_t byte) { return byte == 0; });
+  return !allZero && (mac[0] & GroupBit) == 0;
+}
 
 std::optional<MacAddress> ParseMac(std::string_view text) {
   constexpr std::size_t kBareLength = 12;

@@ -27,6 +27,10 @@ struct MacAddressHash {
 // Anything else gives no address, so a command can never go to a half-read MAC.
 std::optional<MacAddress> ParseMac(std::string_view text);
 
+// Whether a node can have the MAC: not all zero, and without the group bit (bit 0 of the first
+// byte), which marks multicast and broadcast addresses.
+bool IsNodeMac(const MacAddress& mac);
+
 // Six upper-case two-digit hexadecimal bytes joined by ':'.
 std::string FormatMac(const MacAddress& mac);
 

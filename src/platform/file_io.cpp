@@ -1,11 +1,13 @@
 #include "platform/file_io.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <system_error>
 #include <utility>
 
@@ -47,16 +49,37 @@ class FileDescriptor {
   int fd_;
 };
 
+// "." + file name + "." : how the temporary files of a target begin, followed by the process id,
+// "." and a number, and ending in ".tmp".
+std::string TemporaryPrefix(const fs::path& target) { return "." + target.filename().string() + "."; }
+constexpr std::string_view TemporarySuffix = ".tmp";
+
+// The process id in a temporary file's name, or none when the name is not one of target's.
+std::optional<pid_t> TemporaryFileOwner(std::string_view name, std::string_view prefix) {
+  if (!name.starts_with(prefix) || !name.ends_with(TemporarySuffix)) return std::nullopt;
+  name.remove_prefix(prefix.size());
+  name.remove_suffix(TemporarySuffix.size());
+  pid_t pid = 0;
+  unsigned number = 0;
+  const char* end = name.data() + name.size();
+  const auto pidRead = std::from_chars(name.data(), end, pid);
+  if (pidRead.ec != std::errc() || pidRead.ptr == end || *pidRead.ptr != '.' || pid <= 0) return std::nullopt;
+  const auto numberRead = std::from_chars(pidRead.ptr + 1, end, number);
+  if (numberRead.ec != std::errc() || numberRead.ptr != end) return std::nullopt;
+  return pid;
+}
+
+bool ProcessIsRunning(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+
 // The temporary file beside the target; removed again unless it has been renamed.
 class TemporaryFile {
  public:
   explicit TemporaryFile(const fs::path& target) {
     static std::atomic<unsigned> counter{0};
-    const std::string prefix = "." + target.filename().string() + "." +
-                               std::to_string(::getpid()) + ".";
+    const std::string prefix = TemporaryPrefix(target) + std::to_string(::getpid()) + ".";
     // A crashed process may have left a file with our pid; take the next free name.
     for (int attempt = 0; attempt < 100; ++attempt) {
-      path_ = target.parent_path() / (prefix + std::to_string(counter++) + ".tmp");
+      path_ = target.parent_path() / (prefix + std::to_string(counter++) + std::string(TemporarySuffix));
       // Mode 0666 lets the process umask decide, as for any newly created file.
       FileDescriptor fd(::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
       if (fd.IsOpen()) {
@@ -145,6 +168,22 @@ void ReplaceFileAtomically(const fs::path& path, std::string_view content) {
   temporary.CloseOrThrow();
   temporary.RenameOrThrow(target);
   SyncFolder(folder);
+}
+
+int RemoveStaleTemporaryFiles(const fs::path& path) {
+  std::error_code error;
+  fs::path target = path;
+  if (fs::is_symlink(fs::symlink_status(path, error))) target = fs::weakly_canonical(path, error);
+  if (error) return 0;
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  const std::string prefix = TemporaryPrefix(target);
+  int removed = 0;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const std::optional<pid_t> owner = TemporaryFileOwner(it->path().filename().string(), prefix);
+    if (!owner || (*owner != ::getpid() && ProcessIsRunning(*owner))) continue;
+    if (::unlink(it->path().c_str()) == 0) ++removed;
+  }
+  return removed;
 }
 
 }  // namespace kyt::platform

@@ -16,9 +16,15 @@ std::optional<std::string> ReadFileIfExists(const std::filesystem::path& path);
 // the content goes to a temporary file in the same folder, is flushed to the disk and then
 // renamed over the target. A symbolic link is followed and the file it points to replaced.
 // The new file keeps the permissions of the file it replaces. Throws std::system_error on
-// failure, after removing the temporary file; the old file is then unchanged. A crash can
-// leave a temporary file behind, named "." + file name + "." + digits + ".tmp"; it is never
-// read.
+// failure, after removing the temporary file; the old file is then unchanged. A process killed
+// while saving leaves its temporary file behind, named "." + file name + "." + process id + "." +
+// number + ".tmp"; it is never read, and RemoveStaleTemporaryFiles clears it away.
 void ReplaceFileAtomically(const std::filesystem::path& path, std::string_view content);
+
+// Removes the temporary files that saves of the file at the path left behind in its folder: those
+// of processes no longer running, and this process's own (call it when this process has no save
+// under way, e.g. at start-up). Another program's save in progress is left alone. Never throws;
+// answers how many files it removed.
+int RemoveStaleTemporaryFiles(const std::filesystem::path& path);
 
 }  // namespace kyt::platform

@@ -1,6 +1,8 @@
 // The definitions file of predefined nodes: written atomically, read back at start-up.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <fstream>
 
 #include "kyt/definitions_file.h"
@@ -62,6 +64,19 @@ TEST_F(DefinitionsFileTest, AFileThatCannotBeReadIsReportedAndAddsNothing) {
   Owned<TKytBoxes> boxes = MakeBoxes();
   EXPECT_NE(LoadDefinitionsFile(*boxes, File()), "");
   EXPECT_EQ(boxes->SubCount(), 0);
+}
+
+TEST_F(DefinitionsFileTest, LoadingClearsAwayWhatAKilledSaveLeftBehind) {
+  Owned<TKytBoxes> boxes = MakeBoxes();
+  boxes->SetPredefinedAddress(*boxes->AddPredefinedNode(), platform::Ipv4Address(10, 0, 0, 7));
+  ASSERT_EQ(SaveDefinitionsFile(*boxes, File()), "");
+  // Left by an earlier run of this process id, which has no save under way now.
+  const auto leftOver = folder.Path() / (".VornBoxes.def." + std::to_string(::getpid()) + ".3.tmp");
+  std::ofstream(leftOver) << "[WanBoxes]\n";
+
+  ASSERT_EQ(LoadDefinitionsFile(*MakeBoxes(), File()), "");
+  EXPECT_FALSE(std::filesystem::exists(leftOver));
+  EXPECT_TRUE(std::filesystem::exists(File()));
 }
 
 }  // namespace

@@ -184,33 +184,149 @@ INSTANTIATE_TEST_SUITE_P(
                       ReplyChangeCase{"SavePendingOnly", [](KytStatusReply& r) { r.SavePending = 1; }, false, 1, 0}),
     [](const auto& info) { return std::string(info.param.Label); });
 
-TEST_F(KytNodesTest, ShortRepliesChangeOnlyWhatTheyCarry) {
+TEST_F(KytNodesTest, ShortRepliesRefreshAKnownNodeWithOnlyWhatTheyCarry) {
   struct Case {
     std::size_t Length;
     bool Ports;
     bool Settings;
   };
-  for (const Case c : {Case{100, false, false}, Case{140, true, false}, Case{237, true, true}}) {
+  for (const Case c : {Case{100, false, false}, Case{140, true, false}, Case{236, true, true}}) {
     SCOPED_TRACE(c.Length);
     boxes.reset();
     boxes = MakeBoxes();
     KytStatusReply reply = Reply(Mac(1), "Stage");
+    TKytBox& node = HeardNode(reply, OtherNodeIp);
+    timers.Advance(11'000);
+    ASSERT_FALSE(node.Alive());
     reply.Ports[0] = Port(4, 1, 9);
+    reply.Firmware = 0x01060000;
     reply.LedState = 1;
+    reply.NodeIp = Ipv4Address(10, 0, 0, 99);
     std::vector<std::uint8_t> bytes = EncodeStatusReply(reply);
     bytes.resize(c.Length);
     Hear(bytes);
 
-    auto* node = dynamic_cast<TKytBox*>(boxes->FindByMac(reply.Mac));
-    ASSERT_NE(node, nullptr);
-    EXPECT_TRUE(node->Alive());
-    EXPECT_EQ(node->Ip(), NodeIp);
-    EXPECT_EQ(node->Ports()[0].Reported == reply.Ports[0], c.Ports);
-    EXPECT_EQ(node->Firmware() == reply.Firmware, c.Ports);
-    EXPECT_EQ(node->SettingsReceived(), c.Ports);
-    EXPECT_EQ(node->LedState() == 1, c.Settings);
-    EXPECT_EQ(node->NodeIp() == reply.NodeIp, c.Settings);
+    EXPECT_TRUE(node.Alive());
+    EXPECT_EQ(node.Ip(), NodeIp);
+    EXPECT_EQ(node.Ports()[0].Reported == reply.Ports[0], c.Ports);
+    EXPECT_EQ(node.Firmware() == reply.Firmware, c.Ports);
+    EXPECT_EQ(node.SettingsReceived(), c.Ports);
+    EXPECT_EQ(node.LedState() == 1, c.Settings);
+    EXPECT_EQ(node.NodeIp() == reply.NodeIp, c.Settings);
   }
+}
+
+// ---- what may introduce a node ----
+
+TEST_F(KytNodesTest, OnlyFullLengthDatagramsFromNodeMacsIntroduceNodes) {
+  auto cut = [](std::vector<std::uint8_t> bytes) {
+    bytes.pop_back();
+    return bytes;
+  };
+  const UdpEndpoint announcements{kKytAnnouncementGroup, kKytAnnouncementPort};
+  const MacAddress zero{};
+  const MacAddress group{0x01, 0x00, 0x5E, 0x01, 0x01, 0x01};
+  struct Case {
+    const char* Label;
+    std::vector<std::uint8_t> Bytes;
+    UdpEndpoint To;
+  };
+  const Case refused[] = {
+      {"TwoPortReplyOneByteShort", cut(EncodeStatusReply(Reply(Mac(1)))), GroupEndpoint},
+      {"EightPortReplyOneByteShort", cut(EncodeStatusReply(Reply(Mac(1), "", KytMessageType::EightPortStatus))),
+       GroupEndpoint},
+      {"IdentityOnly", Layout(8, {{0, {1, 0}}, {2, {0, 0x50, 0xC2, 0x20, 0, 1}}}), GroupEndpoint},
+      {"AnnouncementOneByteShort", cut(EncodeAnnouncement({Mac(1), "fresh"})), announcements},
+      {"ZeroMacReply", EncodeStatusReply(Reply(zero)), GroupEndpoint},
+      {"GroupMacReply", EncodeStatusReply(Reply(group)), GroupEndpoint},
+      {"ZeroMacAnnouncement", EncodeAnnouncement({zero, "fresh"}), announcements},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.Label);
+    Hear(c.Bytes, NodeIp, c.To);
+    Hear(c.Bytes, NodeIp, c.To);
+    EXPECT_EQ(boxes->SubCount(), 0);
+  }
+  EXPECT_EQ(recorder.Count(vnInserted), 0u);
+
+  HearAnnouncement(Mac(1), "fresh");
+  Hear(Reply(Mac(2)));
+  EXPECT_EQ(boxes->SubCount(), 2);
+}
+
+TEST_F(KytNodesTest, OneSenderIntroducesOnlyAFewNodesAMinute) {
+  auto hearNew = [&, next = 0](Ipv4Address from) mutable { Hear(Reply(Mac(static_cast<std::uint8_t>(++next))), from); };
+  for (int i = 0; i < 20; ++i) hearNew(NodeIp);
+  EXPECT_EQ(boxes->SubCount(), 16);
+  hearNew(OtherNodeIp);
+  EXPECT_EQ(boxes->SubCount(), 17);
+
+  clock.Advance(7'499);
+  hearNew(NodeIp);
+  EXPECT_EQ(boxes->SubCount(), 17);
+  clock.Advance(1);
+  hearNew(NodeIp);
+  EXPECT_EQ(boxes->SubCount(), 18);
+
+  // Known nodes are never held back.
+  Hear(Reply(Mac(1), "renamed"), NodeIp);
+  EXPECT_EQ(boxes->FindByMac(Mac(1))->GetName(), "renamed");
+}
+
+// ---- the limit on discovered nodes ----
+
+class NodeLimitTest : public KytNodesTest {
+ protected:
+  NodeLimitTest() {
+    boxes->SetMaxDiscoveredNodes(3);
+    boxes->OnNodeLimitReached = [this] { ++warnings; };
+  }
+  // Each node from its own address, so that no sender budget is in the way.
+  void HearNode(std::uint8_t n) { Hear(Reply(Mac(n)), Ipv4Address(10, 0, 1, n)); }
+  bool Listed(std::uint8_t n) const { return boxes->FindByMac(Mac(n)) != nullptr; }
+  int warnings = 0;
+};
+
+TEST_F(NodeLimitTest, AtTheLimitNewNodesAreDroppedWhileEveryNodeIsAliveWithOneWarning) {
+  TKytBox* predefined = boxes->AddPredefinedNode();
+  boxes->SetPredefinedAddress(*predefined, RemoteIp);
+  for (std::uint8_t n = 1; n <= 5; ++n) HearNode(n);
+
+  EXPECT_EQ(boxes->SubCount(), 4);
+  EXPECT_EQ(boxes->DiscoveredNodeCount(), 3u);
+  EXPECT_TRUE(Listed(1) && Listed(2) && Listed(3));
+  EXPECT_FALSE(Listed(4) || Listed(5));
+  EXPECT_TRUE(boxes->NodeLimitReached());
+  EXPECT_EQ(warnings, 1);
+  EXPECT_NE(boxes->NodeLimitWarning().find("3"), std::string::npos);
+
+  // Nodes entered by address are listed beyond the limit and still take their identity.
+  boxes->AddPredefinedNode();
+  EXPECT_EQ(boxes->SubCount(), 5);
+  Hear(Reply(Mac(9)), RemoteIp);
+  EXPECT_EQ(boxes->FindByMac(Mac(9)), predefined);
+}
+
+TEST_F(NodeLimitTest, ANewNodeTakesThePlaceOfTheNodeSilentLongest) {
+  for (std::uint8_t n = 1; n <= 3; ++n) HearNode(n);
+  timers.Advance(2'000);
+  HearNode(1);  // node 1 last heard 2 s after nodes 2 and 3
+  timers.Advance(4'000);
+  HearNode(3);  // node 3 stays alive
+  timers.Advance(7'000);
+  ASSERT_FALSE(boxes->FindByMac(Mac(1))->Alive());
+  ASSERT_FALSE(boxes->FindByMac(Mac(2))->Alive());
+
+  HearNode(4);
+  EXPECT_TRUE(Listed(1) && Listed(3) && Listed(4));
+  EXPECT_FALSE(Listed(2));
+  HearNode(5);
+  EXPECT_TRUE(Listed(3) && Listed(4) && Listed(5));
+  EXPECT_FALSE(Listed(1));
+  HearNode(6);  // node 3 is alive: nothing gives way
+  EXPECT_FALSE(Listed(6));
+  EXPECT_EQ(boxes->DiscoveredNodeCount(), 3u);
+  EXPECT_EQ(warnings, 1);
 }
 
 // ---- liveness ----
@@ -419,12 +535,15 @@ TEST_F(KytNodesTest, DefinitionsFileIsReadBack) {
 
 TEST_F(KytNodesTest, ThousandsOfNodesAreFoundByMac) {
   constexpr int Count = 5000;
+  boxes->SetMaxDiscoveredNodes(Count);
   auto macOf = [](int i) {
     return MacAddress{0x00, 0x50, 0xC2, static_cast<std::uint8_t>(i >> 16), static_cast<std::uint8_t>(i >> 8),
                       static_cast<std::uint8_t>(i)};
   };
+  // Every node from its own address, as on a real network.
+  auto ipOf = [](int i) { return Ipv4Address(10, 1, static_cast<std::uint8_t>(i >> 8), static_cast<std::uint8_t>(i)); };
   for (int i = 0; i < Count; ++i)
-    network.Inject({{NodeIp, kKytCommandPort}, GroupEndpoint, EncodeStatusReply(Reply(macOf(i), "n" + std::to_string(i)))});
+    network.Inject({{ipOf(i), kKytCommandPort}, GroupEndpoint, EncodeStatusReply(Reply(macOf(i), "n" + std::to_string(i)))});
   network.DeliverPending();
   ASSERT_EQ(boxes->SubCount(), Count);
 
@@ -434,7 +553,7 @@ TEST_F(KytNodesTest, ThousandsOfNodesAreFoundByMac) {
     ASSERT_EQ(node->GetName(), "n" + std::to_string(i));
   }
   KytStatusReply renamed = Reply(macOf(4321), "renamed");
-  Hear(renamed);
+  Hear(renamed, ipOf(4321));
   EXPECT_EQ(boxes->SubCount(), Count);
   EXPECT_EQ(boxes->SubAt(4321)->GetName(), "renamed");
   EXPECT_EQ(boxes->FindOrCreateNode(nsTwoPortReply, "", macOf(Count), NodeIp, false), nullptr);

@@ -76,11 +76,12 @@ TEST_F(NotificationCenterTest, OnTheMainThreadAnnouncementsAreDeliveredBeforeAnn
 }
 
 TEST_F(NotificationCenterTest, DeleteSubAnnouncesToBeDeletedForTheChildThenSubDeletedForTheOwner) {
+  // Declared before the owner, which its listener still hears when the owner goes.
+  std::size_t countWhenToldToBeDeleted = 99;
   Owned<TVornObject> owner = MakeOwned<TVornObject>();
   owner->EnsureSubObjects();
   TVornObject* child = Create<TVornObject>();
   owner->InsertSubAt(child, 0, false);
-  std::size_t countWhenToldToBeDeleted = 99;
   listener.OnMessage = [&](const TListenerMessage& m) {
     if (m.Msg == vnToBeDeleted) countWhenToldToBeDeleted = static_cast<std::size_t>(owner->SubCount());
   };
@@ -165,14 +166,15 @@ TEST_F(NotificationCenterTest, AFailingDeferredCallIsSwallowed) {
 }
 
 TEST_F(NotificationCenterTest, AfterSubsDirtyTheReplacedCollectionIsDisposedOf) {
+  // Declared before the owner, which its listener still hears when the owner goes.
+  bool oldChildDestroyed = false;
+  bool oldCollectionKeptDuringDelivery = false;
   Owned<TVornObject> owner = MakeOwned<TVornObject>();
   owner->EnsureSubObjects();
   auto* oldChild = Create<TTracked>();
-  bool oldChildDestroyed = false;
   oldChild->Destroyed = &oldChildDestroyed;
   owner->InsertSubAt(oldChild, 0, false);
 
-  bool oldCollectionKeptDuringDelivery = false;
   listener.OnMessage = [&](const TListenerMessage& m) {
     if (m.Msg == vnSubsDirty) oldCollectionKeptDuringDelivery = owner->OldSubObjects() != nullptr && !oldChildDestroyed;
   };

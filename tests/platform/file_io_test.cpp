@@ -1,7 +1,10 @@
 #include "platform/file_io.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -77,6 +80,44 @@ TEST_F(FileIoTest, FailedReplaceThrowsAndLeavesTheFolderAsItWas) {
     EXPECT_EQ(Entries(), std::vector<fs::path>{path_}) << target;
   }
   EXPECT_EQ(ReadFileIfExists(path_), "kept");
+}
+
+// The id of a process that has ended.
+pid_t EndedProcess() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  return child;
+}
+
+TEST_F(FileIoTest, StaleTemporaryFilesOfEndedProcessesAreRemoved) {
+  const std::string ended = std::to_string(EndedProcess());
+  const std::string running = std::to_string(::getppid());
+  const std::string own = std::to_string(::getpid());
+  ReplaceFileAtomically(path_, "kept");
+  auto make = [&](const std::string& name) {
+    std::ofstream(folder_.Path() / name) << "partial";
+    return folder_.Path() / name;
+  };
+  make(".file.def." + ended + ".0.tmp");
+  make(".file.def." + own + ".12.tmp");
+  const std::vector<fs::path> kept = {
+      path_,
+      make(".file.def." + running + ".1.tmp"),  // a save under way in another program
+      make(".other.def." + ended + ".0.tmp"),   // another file's
+      make(".file.def." + ended + ".x.tmp"),
+      make("file.def." + ended + ".0.tmp"),
+  };
+
+  EXPECT_EQ(RemoveStaleTemporaryFiles(path_), 2);
+
+  std::vector<fs::path> left = Entries();
+  std::sort(left.begin(), left.end());
+  std::vector<fs::path> expected = kept;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(left, expected);
+  EXPECT_EQ(ReadFileIfExists(path_), "kept");
+  EXPECT_EQ(RemoveStaleTemporaryFiles(folder_.Path() / "missing" / "file.def"), 0);
 }
 
 }  // namespace

@@ -83,6 +83,8 @@ void TKytMainWindow::FormCreate(const TAppPlatform& platform) {
   boxes_ = MakeOwned<TKytBoxes>(false);
   boxes_->SetClock(&platform.Clock);
   boxes_->SetNodeDialogs(&nodeDialogs_);
+  if (platform.MaxNodes) boxes_->SetMaxDiscoveredNodes(*platform.MaxNodes);
+  boxes_->OnNodeLimitReached = [this] { ShowMessage(QString::fromStdString(boxes_->NodeLimitWarning()), true); };
   boxes_->Start(TKytNetwork{&platform.Sockets, &platform.Timers, platform.Interface});
   if (platform.Definitions) {
     if (const std::string error = LoadDefinitionsFile(*boxes_, *platform.Definitions); !error.empty())

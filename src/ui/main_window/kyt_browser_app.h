@@ -2,6 +2,7 @@
 // The utility's main window: every KYT node on the network, live, in one browser rooted at the
 // node collection, and the Set row that gives the node with a typed MAC address a new IP address.
 #include <array>
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -37,6 +38,8 @@ struct TAppPlatform {
   std::optional<platform::Ipv4Address> Interface;  // multicast interface; none: the system's choice
   // The user's definitions file of predefined nodes; none: start without predefined nodes.
   std::optional<std::filesystem::path> Definitions;
+  // How many nodes heard on the network are listed; none: the collection's default.
+  std::optional<std::size_t> MaxNodes;
 };
 
 // The window keeps "BasicVornAppForm5" as its object name, and its controls their original names.

@@ -30,10 +30,12 @@ TEST(ParseCommandLine, AcceptsWellFormedCommandLines) {
          EXPECT_FALSE(o.Json);
          EXPECT_TRUE(o.Poll.empty());
          EXPECT_FALSE(o.Interface);
+         EXPECT_FALSE(o.MaxNodes);
        }},
       {{"discover", "--seconds", "1", "--json", "--poll", "127.0.1.3", "--poll", "10.0.0.7", "--interface",
-        "127.0.0.1"},
+        "127.0.0.1", "--max-nodes", "20000"},
        [](const Options& o) {
+         EXPECT_EQ(o.MaxNodes, 20000u);
          EXPECT_EQ(o.Seconds, 1);
          EXPECT_TRUE(o.Json);
          EXPECT_EQ(o.Poll, (std::vector<Ipv4Address>{{127, 0, 1, 3}, {10, 0, 0, 7}}));
@@ -157,6 +159,8 @@ TEST(ParseCommandLine, RefusesMalformedCommandLinesWithAOneLineReason) {
       {{"discover", "--poll", "node7"}, "--poll: 'node7' is not an IPv4 address"},
       {{"discover", "--interface", "lo"}, "--interface: 'lo' is not an IPv4 address"},
       {{"discover", "extra"}, "unexpected argument 'extra'"},
+      {{"discover", "--max-nodes", "0"}, "--max-nodes"},
+      {{"discover", "--max-nodes", "many"}, "--max-nodes"},
       // MACs: exactly six hex bytes, one kind of separator or none.
       {{"identify"}, "--mac is required"},
       {{"identify", "--mac", "02:4B:59:10:00"}, "not six hex bytes"},

@@ -130,6 +130,17 @@ TEST_F(MainWindowTest, NodesHeardOnTheNetworkAppearUnderTheCollectionWithoutAnyA
   EXPECT_EQ(StatusCellText(twoPort), "Alive");
 }
 
+TEST_F(MainWindowTest, TheLineUnderTheSetRowTellsWhenTheNodeLimitKeepsANodeOut) {
+  OpenWindow();
+  window->Boxes().SetMaxDiscoveredNodes(1);
+  Hear(Reply(TwoPortMac, KytMessageType::TwoPortStatus, "Stage left"), TwoPortIp);
+  EXPECT_TRUE(Control<QLabel>("SetMessage").text().isEmpty());
+
+  Hear(Reply(EightPortMac, KytMessageType::EightPortStatus, "Truss"), EightPortIp);
+  EXPECT_EQ(Control<QLabel>("SetMessage").text().toStdString(), window->Boxes().NodeLimitWarning());
+  EXPECT_EQ(window->Boxes().FindByMac(EightPortMac), nullptr);
+}
+
 TEST_F(MainWindowTest, ANodeSilentForElevenSecondsShowsNotAliveAndItsCellIsRepainted) {
   OpenWindow();
   window->resize(1000, 400);  // wide enough for the Status column

@@ -31,7 +31,8 @@ class WindowTest : public ::testing::Test {
   void TearDown() override { window.reset(); }
 
   void OpenWindow() {
-    window = std::make_unique<TKytMainWindow>(pictures, TAppPlatform{dispatcher, timers, network, clock, {}, {}});
+    window = std::make_unique<TKytMainWindow>(pictures,
+                                              TAppPlatform{dispatcher, timers, network, clock, {}, {}, {}});
     window->show();
     QCoreApplication::processEvents();
   }

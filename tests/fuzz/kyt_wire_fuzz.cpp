@@ -1,7 +1,5 @@
 // libFuzzer target for the node protocol's decoders and the address parsers: nothing may read
 // outside its input, and whatever decodes must survive an encode/decode round trip.
-//   cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ && \
-//   cmake --build build-fuzz --target kyt_wire_fuzz && build-fuzz/bin/kyt_wire_fuzz -max_len=700
 #include <cstddef>
 #include <cstdint>
 #include <span>

@@ -168,7 +168,8 @@ TCustomKytBox* TKytBoxes::FindOrCreateNode(TNodeSource kind, const std::string& 
 }
 
 bool TKytBoxes::AdmitNewNode(platform::Ipv4Address sender) {
-  if (!senderBudget_.TrySpend(sender, TimeSource().NowMs())) return false;
+  const platform::Clock* clock = TimeSource();
+  if (!senderBudget_.TrySpend(sender, clock ? clock->NowMs() : 0)) return false;
   if (discoveredCount_ < maxDiscovered_ || EvictSilentNode()) return true;
   if (!nodeLimitReached_) {
     nodeLimitReached_ = true;

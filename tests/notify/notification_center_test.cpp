@@ -166,15 +166,14 @@ TEST_F(NotificationCenterTest, AFailingDeferredCallIsSwallowed) {
 }
 
 TEST_F(NotificationCenterTest, AfterSubsDirtyTheReplacedCollectionIsDisposedOf) {
-  // Declared before the owner, which its listener still hears when the owner goes.
-  bool oldChildDestroyed = false;
-  bool oldCollectionKeptDuringDelivery = false;
   Owned<TVornObject> owner = MakeOwned<TVornObject>();
   owner->EnsureSubObjects();
   auto* oldChild = Create<TTracked>();
+  bool oldChildDestroyed = false;
   oldChild->Destroyed = &oldChildDestroyed;
   owner->InsertSubAt(oldChild, 0, false);
 
+  bool oldCollectionKeptDuringDelivery = false;
   listener.OnMessage = [&](const TListenerMessage& m) {
     if (m.Msg == vnSubsDirty) oldCollectionKeptDuringDelivery = owner->OldSubObjects() != nullptr && !oldChildDestroyed;
   };

@@ -11,8 +11,10 @@ FUZZ_SECONDS ?= 20
 SOAK_SECONDS ?= 30
 JOBS ?= 2
 NETNS_RUN := tools/netns-run
-# WERROR=1 (set by CI) turns compiler warnings into errors.
-CMAKE_CONFIGURE := cmake -G Ninja -S . -DKYT_WERROR=$(if $(WERROR),ON,OFF)
+# WERROR=1 (set by CI) turns compiler warnings into errors, WERROR=0 back off; without WERROR a build
+# directory keeps what it was configured with, so `make soak` after `make test WERROR=1` does not
+# rebuild everything with other flags.
+CMAKE_CONFIGURE := cmake -G Ninja -S . $(if $(WERROR),-DKYT_WERROR=$(if $(filter 1 ON on yes,$(WERROR)),ON,OFF))
 
 # Everything the build, the tests, the benchmarks and the screenshots need. Installed in one
 # apt-get call: librtmidi-dev has to arrive together with libjack-jackd2-dev.

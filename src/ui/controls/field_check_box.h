@@ -28,6 +28,10 @@ class TsaCheckBox : public QCheckBox, public TListener {
   // whole box, not just the first line, takes clicks.
   bool MultiLine() const { return multiLine_; }
   void SetMultiLine(bool on);
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+  bool hasHeightForWidth() const override { return multiLine_; }
+  int heightForWidth(int width) const override;
 
   std::function<void()> OnDataChanged;  // after every refresh caused by the object or by binding
 
@@ -42,10 +46,6 @@ class TsaCheckBox : public QCheckBox, public TListener {
   void nextCheckState() override;
   void paintEvent(QPaintEvent* event) override;
   bool hitButton(const QPoint& position) const override;
-  QSize sizeHint() const override;
-  QSize minimumSizeHint() const override;
-  bool hasHeightForWidth() const override { return multiLine_; }
-  int heightForWidth(int width) const override;
 
  private:
   TFieldBinding binding_;

@@ -8,7 +8,6 @@
 
 #include "model/announce.h"
 #include "model/vorn_object.h"
-#include "ui/controls/up_down.h"
 
 namespace kyt {
 

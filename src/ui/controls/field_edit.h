@@ -16,11 +16,10 @@
 #include "ui/controls/field_binding.h"
 #include "ui/controls/field_hooks.h"
 #include "ui/controls/field_text.h"
+#include "ui/controls/up_down.h"
 
 
 namespace kyt {
-
-class TUpDown;
 
 class TsaEdit : public QLineEdit, public TListener {
   Q_OBJECT

@@ -19,7 +19,7 @@ CMAKE_CONFIGURE := cmake -G Ninja -S . $(if $(WERROR),-DKYT_WERROR=$(if $(filter
 # Everything the build, the tests, the benchmarks and the screenshots need. Installed in one
 # apt-get call: librtmidi-dev has to arrive together with libjack-jackd2-dev.
 DEBIAN_PACKAGES := \
-	g++ make cmake ninja-build pkgconf ccache lld \
+	g++ make cmake ninja-build pkgconf ccache lld dpkg-dev \
 	qt6-base-dev libusb-1.0-0-dev libasound2-dev librtmidi-dev libjack-jackd2-dev libsimpleini-dev \
 	libgtest-dev libgmock-dev libbenchmark-dev \
 	python3 iproute2 util-linux xvfb x11-apps xdotool imagemagick fonts-liberation2
@@ -62,7 +62,7 @@ define install_packages
 	fi
 endef
 
-.PHONY: deps fuzz-deps build test bench run demo screenshot tsan asan fuzz fuzz-build soak clean
+.PHONY: deps fuzz-deps build test bench run demo screenshot tsan asan fuzz fuzz-build soak install package clean
 
 deps:
 	$(call install_packages,$(DEBIAN_PACKAGES))
@@ -134,6 +134,16 @@ fuzz: fuzz-build
 # SOAK_SECONDS in the private network namespace, and fails when a goal is missed.
 soak: build
 	$(NETNS_RUN) tools/flood-soak $(BUILD_DIR)/bin $(SOAK_SECONDS)
+
+# Installs the programs, the desktop entry, the icon and the manual pages under PREFIX (default
+# /usr/local); DESTDIR stages the installation in a folder instead.
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+# Makes the Debian package in build/package/ (install it with apt install ./build/package/*.deb).
+package: build
+	cd $(BUILD_DIR) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD_DIR) $(TSAN_DIR) $(ASAN_DIR) $(FUZZ_DIR)

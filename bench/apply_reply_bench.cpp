@@ -1,13 +1,15 @@
 // The node collection's reply path as the window runs it for every status reply: HandleReplyDatagram
 // of the real TKytBoxes, with the notification layer installed and one listener counting what is
 // announced. The replies come from different nodes in random order, as on a real network, half of
-// the nodes two-port and half eight-port. An unchanged reply repeats what its node sent last; a
-// changed one differs from it in one port's universe, so every changed reply is announced.
+// the nodes two-port and half eight-port, each written into the receive buffer first. An unchanged
+// reply repeats what its node sent last; a changed one differs from it in one port's universe, so
+// every changed reply is announced.
 //
 // 10 nodes against 5,000 and 20,000: the closing lines print the cost of one reply and the ratios
 // of the large collections against the small one, each against its goal.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -65,67 +68,67 @@ Notifications& Announcements() {
   return notifications;
 }
 
-// A started collection that has heard every one of its nodes once.
+// A started collection that has heard every one of its nodes once. Each reply is written into one
+// receive buffer before it is handled, as the socket writes it: from the template of its model and
+// variant, with the node's MAC put in. Node i has the MAC 02:4B:59:i and sends from 10.0.0.0 + i + 1.
 class ReplyLoad {
  public:
-  explicit ReplyLoad(int nodes) {
+  explicit ReplyLoad(int nodes) : variantOf_(static_cast<std::size_t>(nodes), 0) {
     boxes_->SetClock(&clock_);
     boxes_->SetMaxDiscoveredNodes(static_cast<std::size_t>(nodes));
     boxes_->Start(TKytNetwork{&network_, &timers_, std::nullopt});
-    for (int i = 0; i < nodes; ++i) {
-      const auto n = static_cast<std::uint32_t>(i);
-      Node node;
-      node.Sender = platform::Ipv4Address(0x0A000000 | (n + 1));  // 10.x.y.z, one address a node
+    for (const KytMessageType type : {KytMessageType::TwoPortStatus, KytMessageType::EightPortStatus}) {
       KytStatusReply reply;
-      reply.Type = i % 2 == 0 ? KytMessageType::TwoPortStatus : KytMessageType::EightPortStatus;
-      reply.Mac = {0x02, 0x4B, 0x59, static_cast<std::uint8_t>(n >> 16), static_cast<std::uint8_t>(n >> 8),
-                   static_cast<std::uint8_t>(n)};
+      reply.Type = type;
       reply.Firmware = 0x01050400;
-      reply.Ports.resize(static_cast<std::size_t>(PortCountOfStatus(reply.Type)));
+      reply.Ports.resize(static_cast<std::size_t>(PortCountOfStatus(type)));
       for (auto& port : reply.Ports) port.Mode = 1;
-      reply.Name = "Bench node " + std::to_string(i);
-      reply.NodeIp = node.Sender;
+      reply.Name = "Bench node";
+      reply.NodeIp = platform::Ipv4Address(10, 0, 0, 1);
       reply.Mask = platform::Ipv4Address(255, 0, 0, 0);
-      for (auto& variant : node.Variants) {
+      for (auto& variant : templates_[type == KytMessageType::EightPortStatus ? 1 : 0]) {
         variant = EncodeStatusReply(reply);
         ++reply.Ports[0].Universe;
       }
-      nodes_.push_back(std::move(node));
-      Hear(nodes_.back());
     }
+    for (int i = 0; i < nodes; ++i) Hear(i);
     std::mt19937 random(2024);
     std::uniform_int_distribution<int> anyNode(0, nodes - 1);
     order_.resize(OrderLength);
     for (auto& index : order_) index = anyNode(random);
   }
 
-  bool AllListed() const { return boxes_->SubCount() == static_cast<std::int32_t>(nodes_.size()); }
+  bool AllListed() const { return boxes_->SubCount() == static_cast<std::int32_t>(variantOf_.size()); }
 
   // The next node in the random order repeats its last reply.
-  void HearUnchanged(std::size_t step) { Hear(nodes_[static_cast<std::size_t>(order_[step % OrderLength])]); }
+  void HearUnchanged(std::size_t step) { Hear(order_[step % OrderLength]); }
 
   // The next node in the random order replies with the other variant.
   void HearChanged(std::size_t step) {
-    Node& node = nodes_[static_cast<std::size_t>(order_[step % OrderLength])];
-    node.Current ^= 1;
+    const int node = order_[step % OrderLength];
+    variantOf_[static_cast<std::size_t>(node)] ^= 1;
     Hear(node);
   }
 
  private:
-  struct Node {
-    platform::Ipv4Address Sender;
-    std::array<std::vector<std::uint8_t>, 2> Variants;
-    std::size_t Current = 0;
-  };
-
-  void Hear(const Node& node) { boxes_->HandleReplyDatagram(node.Variants[node.Current], node.Sender); }
+  void Hear(int node) {
+    const auto n = static_cast<std::uint32_t>(node);
+    const std::vector<std::uint8_t>& bytes = templates_[n % 2][variantOf_[n]];
+    std::copy(bytes.begin(), bytes.end(), buffer_.begin());
+    const std::array<std::uint8_t, 6> mac{0x02, 0x4B, 0x59, static_cast<std::uint8_t>(n >> 16),
+                                          static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n)};
+    std::copy(mac.begin(), mac.end(), buffer_.begin() + 2);
+    boxes_->HandleReplyDatagram(std::span(buffer_).first(bytes.size()), platform::Ipv4Address(0x0A000001 + n));
+  }
 
   platform::ManualClock clock_{1'000'000};
   platform::FakeTimerQueue timers_{clock_};
   platform::FakeNetwork network_;
   Owned<TKytBoxes> boxes_ = MakeOwned<TKytBoxes>();
-  std::vector<Node> nodes_;
+  std::array<std::array<std::vector<std::uint8_t>, 2>, 2> templates_;  // [two-port, eight-port][variant]
+  std::vector<std::uint8_t> variantOf_;
   std::vector<int> order_;
+  platform::UdpSocket::ReceiveBuffer buffer_{};
 };
 
 ReplyLoad& LoadOf(int nodes) {

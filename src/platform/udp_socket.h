@@ -55,8 +55,8 @@ class UdpSocket {
   virtual bool JoinMulticastGroup(Ipv4Address group) = 0;
 
   // Called on the owning (main) thread when datagrams are waiting; it should Receive them. After a
-  // call the handler may not be called again before Receive or ReceiveMany has been called, so a
-  // handler may leave datagrams waiting for a while without being called over and over.
+  // call an implementation may hold further calls back until Receive or ReceiveMany is called, so
+  // that a handler leaving datagrams waiting for a while is not called over and over.
   virtual void SetDatagramReadyHandler(DatagramReadyHandler handler) = 0;
 
   // Zero-fills the buffer, then takes the next waiting datagram into it (cut to the buffer's

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "connections/register_connections.h"
+#include "kyt/kyt_boxes.h"
 #include "kyt/register_kyt.h"
 
 namespace kyt::bench {
@@ -20,7 +21,7 @@ std::unique_ptr<QApplication> StartApplication(int& argc, char** argv) {
 
 WindowRig::WindowRig(platform::UdpSocketFactory& sockets)
     : window_(std::make_unique<TKytMainWindow>(pictures_,
-                                               TAppPlatform{dispatcher_, timers_, sockets, clock_, {}, {}, {}})) {
+                                               TAppPlatform{dispatcher_, timers_, sockets, clock_, {}, {}, {}, KytReadPacing})) {
   window_->resize(1000, 700);
   window_->show();
 }

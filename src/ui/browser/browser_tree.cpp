@@ -8,6 +8,8 @@
 #include <QScrollBar>
 #include <QToolTip>
 #include <algorithm>
+#include <iterator>
+#include <utility>
 
 #include "ui/browser/header_model.h"
 
@@ -59,6 +61,7 @@ TBrowserNode* TBrowserTree::InsertChild(TBrowserNode* parent, std::size_t positi
   node->Object = object;
   node->Parent = parent;
   TBrowserNode* added = node.get();
+  nodesByObject_.emplace(object, added);
   parent->Children.insert(parent->Children.begin() + static_cast<std::ptrdiff_t>(position), std::move(node));
   RenumberFrom(parent, position);
   parent->HasChildren = true;
@@ -79,6 +82,18 @@ void TBrowserTree::ForgetSubtree(TBrowserNode* node) {
   if (IsInSubtree(focused_, node)) focused_ = nullptr;
   if (IsInSubtree(selectionAnchor_, node)) selectionAnchor_ = nullptr;
   std::erase_if(selection_, [node](TBrowserNode* n) { return IsInSubtree(n, node); });
+  std::vector<const TBrowserNode*> pending{node};
+  while (!pending.empty()) {
+    const TBrowserNode* current = pending.back();
+    pending.pop_back();
+    auto [first, last] = nodesByObject_.equal_range(current->Object);
+    for (; first != last; ++first) {
+      if (first->second != current) continue;
+      nodesByObject_.erase(first);
+      break;
+    }
+    for (const auto& child : current->Children) pending.push_back(child.get());
+  }
 }
 
 void TBrowserTree::DeleteNode(TBrowserNode* node) {
@@ -134,6 +149,10 @@ void TBrowserTree::SetNodeVisible(TBrowserNode* node, bool visible) {
 
 TBrowserNode* TBrowserTree::FindNode(const TVornObject* object) const {
   if (!object) return nullptr;
+  const auto [first, last] = nodesByObject_.equal_range(object);
+  if (first == last) return nullptr;
+  if (std::next(first) == last) return first->second;
+  // Several nodes show the object: the first of them in depth-first order.
   std::vector<TBrowserNode*> pending;
   for (auto it = root_->Children.rbegin(); it != root_->Children.rend(); ++it) pending.push_back(it->get());
   while (!pending.empty()) {
@@ -142,6 +161,13 @@ TBrowserNode* TBrowserTree::FindNode(const TVornObject* object) const {
     if (node->Object == object) return node;
     for (auto it = node->Children.rbegin(); it != node->Children.rend(); ++it) pending.push_back(it->get());
   }
+  return nullptr;
+}
+
+TBrowserNode* TBrowserTree::ChildFor(const TBrowserNode* parent, const TVornObject* object) const {
+  const auto [first, last] = nodesByObject_.equal_range(object);
+  for (auto it = first; it != last; ++it)
+    if (it->second->Parent == parent) return it->second;
   return nullptr;
 }
 
@@ -288,7 +314,10 @@ int TBrowserTree::Indent(const TBrowserNode* node) const {
 
 void TBrowserTree::MarkRowsDirty() {
   rowsDirty_ = true;
-  if (updateCount_ > 0) return;
+  if (updateCount_ > 0) {
+    refreshAfterUpdate_ = true;
+    return;
+  }
   UpdateScrollBars();
   viewport()->update();
 }
@@ -371,17 +400,24 @@ void TBrowserTree::UpdateScrollBars() {
 void TBrowserTree::BeginUpdate() { ++updateCount_; }
 
 void TBrowserTree::EndUpdate() {
-  if (updateCount_ > 0 && --updateCount_ == 0) MarkRowsDirty();
+  if (updateCount_ > 0 && --updateCount_ == 0 && std::exchange(refreshAfterUpdate_, false)) MarkRowsDirty();
 }
 
 void TBrowserTree::InvalidateNode(const TBrowserNode* node) {
-  if (updateCount_ > 0) return;
+  if (updateCount_ > 0) {
+    refreshAfterUpdate_ = true;
+    return;
+  }
   if (const std::optional<int> top = RowTop(node))
     viewport()->update(QRect(0, *top, viewport()->width(), rowHeight_));
 }
 
 void TBrowserTree::InvalidateViewport() {
-  if (updateCount_ == 0) viewport()->update();
+  if (updateCount_ > 0) {
+    refreshAfterUpdate_ = true;
+    return;
+  }
+  viewport()->update();
 }
 
 // ---- header ----

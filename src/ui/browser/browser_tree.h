@@ -7,6 +7,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "ui/browser/browser_node.h"
@@ -92,6 +93,8 @@ class TBrowserTree final : public QAbstractScrollArea {
   void SetNodeVisible(TBrowserNode* node, bool visible);
   // The first node in depth-first order whose object is `object`.
   TBrowserNode* FindNode(const TVornObject* object) const;
+  // The child of `parent` whose object is `object`, or none.
+  TBrowserNode* ChildFor(const TBrowserNode* parent, const TVornObject* object) const;
 
   // ---- expansion ----
   // Expanding a node without children asks the client to fill it; a node that stays empty loses
@@ -133,6 +136,8 @@ class TBrowserTree final : public QAbstractScrollArea {
   void ScrollIntoView(const TBrowserNode* node);
   int HorizontalOffset() const;
 
+  // Between BeginUpdate and the matching EndUpdate rows are neither rebuilt nor repainted; the end
+  // does both once, when anything in between asked for it.
   void BeginUpdate();
   void EndUpdate();
   void InvalidateNode(const TBrowserNode* node);
@@ -159,6 +164,7 @@ class TBrowserTree final : public QAbstractScrollArea {
   void EnsureRows();
   void AppendRows(TBrowserNode* parent);
   void RenumberFrom(TBrowserNode* parent, std::size_t position);
+  // Drops focus, selection and the object look-up entries that lie in the node's subtree.
   void ForgetSubtree(TBrowserNode* node);
   void UpdateScrollBars();
   void LayoutHeader();
@@ -171,6 +177,8 @@ class TBrowserTree final : public QAbstractScrollArea {
 
   TBrowserTreeClient& client_;
   std::unique_ptr<TBrowserNode> root_;
+  // Every node below the root by its object, so that finding an object's node walks nothing.
+  std::unordered_multimap<const TVornObject*, TBrowserNode*> nodesByObject_;
   std::vector<TBrowserNode*> rows_;
   bool rowsDirty_ = true;
   TBrowserNode* focused_ = nullptr;
@@ -182,6 +190,7 @@ class TBrowserTree final : public QAbstractScrollArea {
   int treeIndent_ = 18;
   int contentWidth_ = 0;
   int updateCount_ = 0;
+  bool refreshAfterUpdate_ = false;  // something asked for a rebuild or repaint during an update
   QHeaderView* header_;
   THeaderModel* headerModel_;
 };

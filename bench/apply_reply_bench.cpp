@@ -100,6 +100,9 @@ class ReplyLoad {
 
   bool AllListed() const { return boxes_->SubCount() == static_cast<std::int32_t>(variantOf_.size()); }
 
+  // The collection's per-second tick: polls, and every node's time-out check and activity notice.
+  void Tick() { boxes_->PollTick(); }
+
   // The next node in the random order repeats its last reply.
   void HearUnchanged(std::size_t step) { Hear(order_[step % OrderLength]); }
 
@@ -155,8 +158,16 @@ void Run(benchmark::State& state, bool changed) {
 void BM_UnchangedReply(benchmark::State& state) { Run(state, false); }
 void BM_ChangedReply(benchmark::State& state) { Run(state, true); }
 
+// Not a reply: the once-a-second tick of the whole collection, which holds the event loop for as
+// long as it takes.
+void BM_SecondTick(benchmark::State& state) {
+  ReplyLoad& load = LoadOf(static_cast<int>(state.range(0)));
+  for (auto _ : state) load.Tick();
+}
+
 BENCHMARK(BM_UnchangedReply)->Arg(SmallCollection)->Arg(LargeCollections[0])->Arg(LargeCollections[1]);
 BENCHMARK(BM_ChangedReply)->Arg(SmallCollection)->Arg(LargeCollections[0])->Arg(LargeCollections[1]);
+BENCHMARK(BM_SecondTick)->Arg(LargeCollections[1])->Unit(benchmark::kMillisecond);
 
 void PrintSummary(const RatioReporter& reporter) {
   std::printf("\nOne status reply through TKytBoxes::HandleReplyDatagram, nodes replying in random order:\n");
@@ -181,6 +192,8 @@ void PrintSummary(const RatioReporter& reporter) {
     }
     std::printf("\n");
   }
+  if (const RatioReporter::Run* tick = reporter.Find("BM_SecondTick/" + std::to_string(LargeCollections[1])))
+    std::printf("  the per-second tick of %d nodes: %.1f ms\n", LargeCollections[1], tick->GetAdjustedCPUTime());
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QFile>
+#include <QNetworkInterface>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -32,6 +34,20 @@ void RunEventLoopFor(std::chrono::milliseconds duration) {
   QEventLoop loop;
   QTimer::singleShot(duration, &loop, &QEventLoop::quit);
   loop.exec();
+}
+
+bool OnlyLoopbackHere() {
+  for (const QNetworkInterface& interface : QNetworkInterface::allInterfaces())
+    if (!(interface.flags() & QNetworkInterface::IsLoopBack)) return false;
+  return true;
+}
+
+long ResidentKb() {
+  QFile status("/proc/self/status");
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+  return -1;
 }
 
 double Quantile(std::vector<double> samples, double q) {

@@ -55,12 +55,13 @@ TKytBoxes::~TKytBoxes() = default;
 // ---- network ----
 
 void TKytBoxes::Start(const TKytNetwork& network) {
+  pacer_ = std::make_unique<platform::ReadPacer>(*network.Timers, network.ReadPacing, [this] { return ReadWaiting(); });
   auto openSocket = [&](std::uint16_t port, platform::Ipv4Address group) {
     std::unique_ptr<platform::UdpSocket> socket = network.Sockets->CreateUdpSocket();
     const bool ok = socket->SetMulticastInterface(network.Interface) && socket->Bind(platform::Ipv4Address::Any(), port) &&
                     socket->SetMulticastTtl(kKytMulticastTtl) && socket->JoinMulticastGroup(group);
     if (!ok) return std::unique_ptr<platform::UdpSocket>();
-    socket->SetDatagramReadyHandler([this] { DatagramsWaiting(); });
+    socket->SetDatagramReadyHandler([this] { pacer_->DatagramsWaiting(); });
     return socket;
   };
   commandSocket_ = openSocket(kKytCommandPort, kKytNodeGroup);
@@ -72,43 +73,16 @@ void TKytBoxes::Start(const TKytNetwork& network) {
     return;
   }
   batch_ = std::make_unique<ReceiveBatch>();
-  if (network.ReadPacing.count() > 0) {
-    pacingTimer_ = network.Timers->CreateTimer();
-    pacingTimer_->SetIntervalMs(network.ReadPacing.count());
-    pacingTimer_->SetSingleShot(true);
-    pacingTimer_->SetCallback([this] { ReadWaiting(); });
-  }
   pollTimer_ = network.Timers->CreateTimer();
   pollTimer_->SetIntervalMs(kKytPollPeriod.count());
   pollTimer_->SetCallback([this] { PollTick(); });
   pollTimer_->Start();
 }
 
-void TKytBoxes::DatagramsWaiting() {
-  if (reading_) {
-    readyWhileReading_ = true;  // a notification let the event loop run inside a batch
-    return;
-  }
-  if (pacingTimer_ && pacingTimer_->IsActive()) return;  // the timer reads what gathers meanwhile
-  ReadWaiting();
-}
-
-void TKytBoxes::ReadWaiting() {
-  if (!commandSocket_ || reading_) return;
-  reading_ = true;
-  bool full = false;
-  std::size_t read = 0;
-  do {
-    readyWhileReading_ = false;
-    const std::size_t replies = ReadBatch(*commandSocket_, false);
-    const std::size_t announcements = ReadBatch(*announcementSocket_, true);
-    read += replies + announcements;
-    full = replies == DatagramsPerTurn || announcements == DatagramsPerTurn;
-  } while (readyWhileReading_ && !full);
-  reading_ = false;
-  // After a read that emptied the sockets, the next replies gather for a while; what a full read
-  // left behind is read on the next turn of the event loop.
-  if (pacingTimer_ && read > 0 && !full) pacingTimer_->Start();
+platform::ReadPacer::Outcome TKytBoxes::ReadWaiting() {
+  const std::size_t replies = ReadBatch(*commandSocket_, false);
+  const std::size_t announcements = ReadBatch(*announcementSocket_, true);
+  return {replies + announcements, replies == DatagramsPerTurn || announcements == DatagramsPerTurn};
 }
 
 std::size_t TKytBoxes::ReadBatch(platform::UdpSocket& socket, bool announcements) {

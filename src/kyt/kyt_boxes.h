@@ -17,6 +17,7 @@
 #include "kyt/kyt_box.h"
 #include "kyt/mac_index.h"
 #include "kyt/sender_budget.h"
+#include "platform/read_pacer.h"
 #include "platform/timer.h"
 #include "platform/udp_socket.h"
 
@@ -143,10 +144,8 @@ class TKytBoxes : public TDmxAdapter {
   bool AdmitNewNode(platform::Ipv4Address sender);
   // Removes the discovered node silent longest among those not alive; false when there is none.
   bool EvictSilentNode();
-  // A ready call of a socket: reads at once, unless replies are gathering after the last read.
-  void DatagramsWaiting();
   // Reads what waits on both sockets, at most DatagramsPerTurn datagrams from each.
-  void ReadWaiting();
+  platform::ReadPacer::Outcome ReadWaiting();
   // One batch from one socket, inside one update bracket; answers how many datagrams it held.
   std::size_t ReadBatch(platform::UdpSocket& socket, bool announcements);
   void HandleReply(std::span<const std::uint8_t> datagram, platform::Ipv4Address sender, std::int64_t nowMs);
@@ -160,11 +159,9 @@ class TKytBoxes : public TDmxAdapter {
   std::unique_ptr<platform::UdpSocket> commandSocket_;
   std::unique_ptr<platform::UdpSocket> announcementSocket_;
   std::unique_ptr<platform::Timer> pollTimer_;
-  std::unique_ptr<platform::Timer> pacingTimer_;  // none: no pacing
+  std::unique_ptr<platform::ReadPacer> pacer_;
   struct ReceiveBatch;
   std::unique_ptr<ReceiveBatch> batch_;
-  bool reading_ = false;
-  bool readyWhileReading_ = false;
   KytPoolSender* pool_ = nullptr;
   TNodeDialogs* dialogs_ = nullptr;
   // Nodes found without walking the children: by MAC (nodes with a known MAC), and predefined nodes

@@ -480,6 +480,15 @@ TEST_F(KytNodesTest, PacedReadingLetsRepliesGatherAfterARead) {
   InjectReplies(network, 1, 5);
   network.DeliverPending();
   EXPECT_EQ(boxes->SubCount(), 5);
+
+  // A read that stops at its limit leaves the rest for the next turn, not for the next pacing step.
+  boxes->SetMaxDiscoveredNodes(200);
+  timers.Advance(5);
+  InjectReplies(network, 100, 6);
+  network.DeliverBurst();
+  EXPECT_EQ(boxes->SubCount(), 5 + 64);
+  timers.Advance(0);
+  EXPECT_EQ(boxes->SubCount(), 105);
 }
 
 // ---- nodes entered by address ----

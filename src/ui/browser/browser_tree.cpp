@@ -123,18 +123,6 @@ void TBrowserTree::Clear() {
   horizontalScrollBar()->setValue(0);
 }
 
-std::size_t TBrowserTree::NodeCount() const {
-  std::size_t count = 0;
-  std::vector<const TBrowserNode*> pending{root_.get()};
-  while (!pending.empty()) {
-    const TBrowserNode* node = pending.back();
-    pending.pop_back();
-    count += node->Children.size();
-    for (const auto& child : node->Children) pending.push_back(child.get());
-  }
-  return count;
-}
-
 void TBrowserTree::SetHasChildren(TBrowserNode* node, bool hasChildren) {
   if (!node || node->HasChildren == hasChildren) return;
   node->HasChildren = hasChildren;
@@ -319,7 +307,25 @@ void TBrowserTree::MarkRowsDirty() {
     return;
   }
   UpdateScrollBars();
-  viewport()->update();
+  if (RowsOnScreen() != paintedRows_) viewport()->update();
+}
+
+std::vector<TBrowserTree::TRowLook> TBrowserTree::RowsOnScreen() {
+  EnsureRows();
+  std::vector<TRowLook> looks;
+  const int first = FirstRowOnScreen();
+  for (int row = first, top = first * rowHeight_ - verticalScrollBar()->value();
+       row < static_cast<int>(rows_.size()) && top < viewport()->height(); ++row, top += rowHeight_) {
+    const TBrowserNode* node = rows_[static_cast<std::size_t>(row)];
+    TRowLook look{node, 0, 0};
+    int level = 0;
+    for (const TBrowserNode* n = node; n && n != root_.get() && level < 64; n = n->Parent, ++level)
+      if (n->NextSibling()) look.Lines |= std::uint64_t{1} << level;
+    look.Marks = static_cast<std::uint8_t>((node->Expanded ? 1 : 0) | (ShowsExpandButton(node) ? 2 : 0) |
+                                           (node->Selected ? 4 : 0) | (row == 0 ? 8 : 0));
+    looks.push_back(look);
+  }
+  return looks;
 }
 
 void TBrowserTree::AppendRows(TBrowserNode* parent) {
@@ -476,7 +482,7 @@ void TBrowserTree::paintEvent(QPaintEvent* event) {
   QPainter painter(viewport());
   const QRect area = event->rect();
   painter.fillRect(area, Qt::white);
-  EnsureRows();
+  paintedRows_ = RowsOnScreen();
   client_.BeforePaint();
   const int xOffset = HorizontalOffset();
   const int first = FirstRowOnScreen();

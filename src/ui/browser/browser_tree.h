@@ -5,6 +5,7 @@
 // rows of different classes can each have their own columns.
 #include <QAbstractScrollArea>
 #include <QString>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -88,7 +89,7 @@ class TBrowserTree final : public QAbstractScrollArea {
   void DeleteNode(TBrowserNode* node);
   void DeleteChildren(TBrowserNode* node);
   void Clear();
-  std::size_t NodeCount() const;  // every node below the invisible root
+  std::size_t NodeCount() const { return nodesByObject_.size(); }  // every node below the invisible root
   void SetHasChildren(TBrowserNode* node, bool hasChildren);
   void SetNodeVisible(TBrowserNode* node, bool visible);
   // The first node in depth-first order whose object is `object`.
@@ -160,6 +161,15 @@ class TBrowserTree final : public QAbstractScrollArea {
   bool viewportEvent(QEvent* event) override;
 
  private:
+  // What a row on screen shows of the tree's structure; the client paints the rest.
+  struct TRowLook {
+    const TBrowserNode* Node = nullptr;
+    std::uint64_t Lines = 0;  // per level, from the row's own: a line goes on down to a next sibling
+    std::uint8_t Marks = 0;   // expanded, expand button, selected, the very first row
+    bool operator==(const TRowLook&) const = default;
+  };
+  std::vector<TRowLook> RowsOnScreen();
+
   void MarkRowsDirty();
   void EnsureRows();
   void AppendRows(TBrowserNode* parent);
@@ -181,6 +191,9 @@ class TBrowserTree final : public QAbstractScrollArea {
   std::unordered_multimap<const TVornObject*, TBrowserNode*> nodesByObject_;
   std::vector<TBrowserNode*> rows_;
   bool rowsDirty_ = true;
+  // The rows on screen at the last paint: a change of the rows that leaves these as they were
+  // (nodes added or removed further down) repaints nothing.
+  std::vector<TRowLook> paintedRows_;
   TBrowserNode* focused_ = nullptr;
   int focusedColumn_ = 0;
   TBrowserNode* selectionAnchor_ = nullptr;

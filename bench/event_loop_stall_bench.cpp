@@ -40,6 +40,7 @@
 #include "platform/qt/qt_udp_socket.h"
 #include "bench_runner.h"
 #include "stall_meter.h"
+#include "loopback_only.h"
 #include "window_rig.h"
 
 namespace kyt::bench {

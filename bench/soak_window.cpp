@@ -17,6 +17,7 @@
 #include "kyt/kyt_boxes.h"
 #include "platform/qt/qt_udp_socket.h"
 #include "stall_meter.h"
+#include "loopback_only.h"
 #include "window_rig.h"
 
 namespace kyt::bench {

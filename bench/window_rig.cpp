@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QFile>
-#include <QNetworkInterface>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -34,12 +33,6 @@ void RunEventLoopFor(std::chrono::milliseconds duration) {
   QEventLoop loop;
   QTimer::singleShot(duration, &loop, &QEventLoop::quit);
   loop.exec();
-}
-
-bool OnlyLoopbackHere() {
-  for (const QNetworkInterface& interface : QNetworkInterface::allInterfaces())
-    if (!(interface.flags() & QNetworkInterface::IsLoopBack)) return false;
-  return true;
 }
 
 long ResidentKb() {

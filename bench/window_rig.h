@@ -43,9 +43,6 @@ class WindowRig {
 // Runs the Qt event loop for this long.
 void RunEventLoopFor(std::chrono::milliseconds duration);
 
-// Whether this process sees no network interface but loopback (a private network namespace).
-bool OnlyLoopbackHere();
-
 // This process's resident size in KB; -1 when the system does not tell.
 long ResidentKb();
 

@@ -174,18 +174,22 @@ void TKytBoxes::HandleAnnouncementDatagram(std::span<const std::uint8_t> datagra
 void TKytBoxes::PollTick() {
   // The tick reads the nodes' last-seen times: first the ones only their index slot knows.
   byMac_.ForEach([](const MacIndex::Slot& slot) { HandOverSighting(slot); });
-  const std::vector<std::uint8_t> poll = EncodeCommand(KytPoll{});
-  for (std::int32_t i = 0; i < SubCount(); ++i) {
-    auto* node = dynamic_cast<TCustomKytBox*>(SubAt(i));
-    // A predefined node without an address yet has nobody to poll.
-    if (node && node->Predefined() && !node->Ip().IsAny() && commandSocket_)
-      commandSocket_->SendTo(poll, {node->Ip(), kKytCommandPort});
-  }
+  PollPredefined();
   for (std::int32_t i = 0; i < SubCount(); ++i) {
     TObjectMessage tick{vmOwnerTick};
     if (TVornObject* child = SubAt(i)) child->Dispatch(tick);
   }
   evictableGathered_ = false;  // the tick may have made nodes not alive
+}
+
+void TKytBoxes::PollPredefined() {
+  if (!commandSocket_) return;
+  const std::vector<std::uint8_t> poll = EncodeCommand(KytPoll{});
+  for (std::int32_t i = 0; i < SubCount(); ++i) {
+    auto* node = dynamic_cast<TCustomKytBox*>(SubAt(i));
+    // A predefined node without an address yet has nobody to poll.
+    if (node && node->Predefined() && !node->Ip().IsAny()) commandSocket_->SendTo(poll, {node->Ip(), kKytCommandPort});
+  }
 }
 
 bool TKytBoxes::SendToGroup(std::span<const std::uint8_t> bytes) {

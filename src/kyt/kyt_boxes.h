@@ -75,6 +75,8 @@ class TKytBoxes : public TDmxAdapter {
   void HandleAnnouncementDatagram(std::span<const std::uint8_t> datagram, platform::Ipv4Address sender);
   // Polls the predefined nodes and gives every node its per-second tick.
   void PollTick();
+  // Polls the nodes entered by address that have one, now.
+  void PollPredefined();
 
   // Gives the node with the command's MAC a new address, mask and DHCP mode, with no node object
   // needed: the command goes to the node group, every node hears it, and the one with that MAC takes

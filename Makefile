@@ -11,13 +11,15 @@ FUZZ_SECONDS ?= 20
 SOAK_SECONDS ?= 30
 JOBS ?= 2
 NETNS_RUN := tools/netns-run
-# WERROR=1 (set by CI) turns compiler warnings into errors.
-CMAKE_CONFIGURE := cmake -G Ninja -S . -DKYT_WERROR=$(if $(WERROR),ON,OFF)
+# WERROR=1 (set by CI) turns compiler warnings into errors, WERROR=0 back off; without WERROR a build
+# directory keeps what it was configured with, so `make soak` after `make test WERROR=1` does not
+# rebuild everything with other flags.
+CMAKE_CONFIGURE := cmake -G Ninja -S . $(if $(WERROR),-DKYT_WERROR=$(if $(filter 1 ON on yes,$(WERROR)),ON,OFF))
 
 # Everything the build, the tests, the benchmarks and the screenshots need. Installed in one
 # apt-get call: librtmidi-dev has to arrive together with libjack-jackd2-dev.
 DEBIAN_PACKAGES := \
-	g++ make cmake ninja-build pkgconf ccache \
+	g++ make cmake ninja-build pkgconf ccache lld \
 	qt6-base-dev libusb-1.0-0-dev libasound2-dev librtmidi-dev libjack-jackd2-dev libsimpleini-dev \
 	libgtest-dev libgmock-dev libbenchmark-dev \
 	python3 iproute2 util-linux xvfb x11-apps xdotool imagemagick fonts-liberation2
@@ -28,17 +30,19 @@ FUZZ_PACKAGES := clang libclang-rt-dev
 TEST_TIMEOUT := 300
 
 # $(call run_ctest,BUILD_DIR,EXTRA_CTEST_ARGS): runs the CTest suite inside a private network
-# namespace. Where no namespace can be made, the socket tests (label `net`) are left out, loudly;
-# they never run on the host's network.
+# namespace, then names the ten slowest tests. Where no namespace can be made, the socket tests
+# (label `net`) are left out, loudly; they never run on the host's network.
 define run_ctest
-	@ctest="ctest --test-dir $(1) --output-on-failure -j$(JOBS) --timeout $(TEST_TIMEOUT) $(2)"; \
+	@junit="$(CURDIR)/$(1)/Testing/results.xml"; \
+	ctest="ctest --test-dir $(1) --output-on-failure -j$(JOBS) --timeout $(TEST_TIMEOUT) --output-junit $$junit $(2)"; \
 	if $(NETNS_RUN) true; then \
 	  $(NETNS_RUN) $$ctest; \
 	else \
 	  echo "*** No private network namespace can be made on this machine:"; \
 	  echo "*** the socket tests (label 'net') are SKIPPED; running all other tests."; \
 	  $$ctest -LE net; \
-	fi
+	fi; \
+	status=$$?; tools/slowest-tests $$junit 10 || true; exit $$status
 endef
 
 # $(call install_packages,PACKAGES): installs the whole list in one apt-get call when any of it

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -69,6 +70,11 @@ class TDmxBlock : public TVornnetObject {
   void WriteRange(std::span<const std::uint8_t> levels, std::int32_t slotOffset, bool refresh);
   // One pass of the moving ramp test pattern, when enabled and TestPattern is set.
   void TestPatternStep(double now);
+
+  // A buffer of Size bytes that whoever drives the block may keep with it: allocated zero-filled on
+  // first use, freed with the block.
+  std::span<std::uint8_t> AuxiliaryBuffer();
+  bool HasAuxiliaryBuffer() const { return auxiliary_ != nullptr; }
 
   double ChangeTime() const { return changeTime_; }
   double UpdateTime() const { return updateTime_; }
@@ -156,6 +162,7 @@ class TDmxBlock : public TVornnetObject {
   void AnnounceAllChanged() { FieldChanged(FK_Undefined, 0, false); }
 
   Levels data_{};
+  std::unique_ptr<Levels> auxiliary_;
   TAcnDevs* sources_ = nullptr;  // owned, kept beside the sub-object tree
   std::uint16_t universe_ = 0;
   std::uint16_t group_ = 0;

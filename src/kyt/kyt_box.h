@@ -211,6 +211,7 @@ class TKytBox : public TCustomKytBox {
   std::string PortRefusal(TPortSetting setting, int port, std::int64_t value) const;
   // Marks the node edited and reports a status change so views show the unchanged value again.
   void Refuse();
+  // Marks the node edited: its next reply settles the edit, even one that repeats the last.
   void MarkEdited();
   // Sends the desired records to a detected node, or shows them at once on one not heard yet.
   void Apply();

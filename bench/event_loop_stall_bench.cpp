@@ -1,27 +1,37 @@
-// The event loop of the real window while 5,000 simulated nodes (kytsim, 2,500 of each model)
-// reply once a second over loopback: the worst stall, i.e. the longest gap between the ticks of a
-// 1 ms timer, first while the nodes are discovered (5,000 rows inserted) and then in steady state.
-// Reference, measured in the same run: the same window on the same network with no nodes.
-// Beside the stalls it counts the replies the kernel dropped because the program's receive buffer
-// was full, and the nodes still alive at the end: a short stall means little if replies are lost.
+// The real window beside 20,000 simulated nodes replying once a second over loopback, from two
+// kytsim processes (10,000 KYT2-10 and 10,000 KYT8: a process holds one socket a node, and the
+// namespace allows 20,000 open files a process):
+// - how long until every node is listed, counted from the simulators' "ready" (their nodes start
+//   replying then, spread over one second);
+// - the event loop's worst stall, i.e. the longest gap between the ticks of a 1 ms timer, while the
+//   nodes appear and then in steady state;
+// - the window's CPU time in steady state, as a share of one core, measured without the 1 ms timer;
+// - the memory the nodes took: resident size after the listing less before kytsim started.
+// Reference, measured in the same run: the same window on the same network with no nodes. Beside
+// these it counts the replies the kernel dropped because the receive buffer was full, and the nodes
+// still alive at the end: a short stall means little if replies are lost.
 //
 // It opens real sockets, so it runs only inside a private network namespace with loopback alone
 // (`make bench` runs it through tools/netns-run); elsewhere it refuses.
 #include <benchmark/benchmark.h>
 
+#include <linux/sock_diag.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QNetworkInterface>
 #include <QProcess>
 #include <QTimer>
+#include <array>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
-#include <set>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,41 +40,53 @@
 #include "platform/qt/qt_udp_socket.h"
 #include "bench_runner.h"
 #include "stall_meter.h"
+#include "loopback_only.h"
 #include "window_rig.h"
 
 namespace kyt::bench {
 namespace {
 
-constexpr int NodeCount = 5000;
+constexpr int NodeCount = 20000;
 constexpr std::chrono::milliseconds TickInterval = StallMeter::TickInterval;
 constexpr std::chrono::milliseconds SteadyWindow{10'000};
 constexpr std::chrono::milliseconds LongestDiscovery{60'000};
-constexpr std::chrono::milliseconds LongestSimulatorStart{60'000};
+constexpr std::chrono::milliseconds LongestSimulatorStart{120'000};
+constexpr double ListedGoalMs = 1500;
+constexpr double CpuGoalPercent = 5;
+constexpr double StallGoalMs = 50;
 
-bool OnlyLoopbackHere() {
-  for (const QNetworkInterface& interface : QNetworkInterface::allInterfaces())
-    if (!(interface.flags() & QNetworkInterface::IsLoopBack)) return false;
-  return true;
-}
-
-// Datagrams the kernel dropped on this process's UDP sockets so far (the last column of
-// /proc/net/udp, for the sockets among this process's open files).
+// Datagrams the kernel dropped on this process's UDP sockets so far, asked of each socket among
+// its open files. (Scanning /proc/net/udp instead would hold the event loop for seconds beside the
+// simulators' 20,000 sockets, and its replies would be dropped meanwhile.)
 std::uint64_t UdpDropsOfThisProcess() {
-  std::set<QByteArray> inodes;
-  const QDir fds("/proc/self/fd");
-  for (const QString& fd : fds.entryList(QDir::NoDotAndDotDot | QDir::System | QDir::Files)) {
-    const QString target = QFile::symLinkTarget(fds.filePath(fd));
-    if (target.contains("socket:[")) inodes.insert(target.section('[', 1).section(']', 0, 0).toLatin1());
-  }
-  QFile table("/proc/net/udp");
-  if (!table.open(QIODevice::ReadOnly)) return 0;
   std::uint64_t drops = 0;
-  for (const QByteArray& line : table.readAll().split('\n')) {
-    const QList<QByteArray> fields = line.simplified().split(' ');
-    constexpr int InodeField = 9;
-    if (fields.size() > InodeField + 3 && inodes.count(fields[InodeField])) drops += fields.last().toULongLong();
+  const QDir fds("/proc/self/fd");
+  for (const QString& name : fds.entryList(QDir::NoDotAndDotDot | QDir::System | QDir::Files)) {
+    if (!QFile::symLinkTarget(fds.filePath(name)).contains("socket:[")) continue;
+    const int fd = name.toInt();
+    int type = 0;
+    socklen_t length = sizeof type;
+    if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) != 0 || type != SOCK_DGRAM) continue;
+    std::array<std::uint32_t, SK_MEMINFO_VARS> memory{};
+    length = sizeof memory;
+    if (getsockopt(fd, SOL_SOCKET, SO_MEMINFO, memory.data(), &length) == 0) drops += memory[SK_MEMINFO_DROPS];
   }
   return drops;
+}
+
+// CPU time of this process so far, user and system, in milliseconds.
+double CpuMs() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_usec) / 1000.0; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// The share of one core this process used while the event loop ran for the duration, in percent.
+double CpuPercentOver(std::chrono::milliseconds duration) {
+  const double before = CpuMs();
+  RunEventLoopFor(duration);
+  return (CpuMs() - before) * 100.0 / static_cast<double>(duration.count());
 }
 
 // Runs the event loop until the condition holds or the time is up; false when it is up.
@@ -100,6 +122,10 @@ struct Figures {
 Figures reference;
 Figures discovery;
 Figures steady;
+double referenceCpuPercent = 0;
+double steadyCpuPercent = 0;
+std::optional<double> listedMs;
+double bytesPerNode = 0;
 int aliveAtEnd = 0;
 
 Figures Summary(const std::vector<double>& gaps, std::uint64_t drops) {
@@ -117,34 +143,52 @@ void BM_EventLoopWithoutNodes(benchmark::State& state) {
     const std::vector<double> gaps = meter.Stop();
     reference = Summary(gaps, UdpDropsOfThisProcess() - dropsBefore);
     ReportGaps(state, "", gaps);
+    referenceCpuPercent = CpuPercentOver(SteadyWindow);
+    state.counters["cpu_percent"] = referenceCpuPercent;
     state.SetIterationTime(std::chrono::duration<double>(SteadyWindow).count());
   }
 }
 
-void BM_EventLoopWith5000Nodes(benchmark::State& state) {
+void BM_WindowWith20000Nodes(benchmark::State& state) {
   platform::QtUdpSocketFactory sockets;
   WindowRig rig(sockets);
   TKytBoxes& boxes = rig.Window().Boxes();
   boxes.SetMaxDiscoveredNodes(NodeCount);
-  QProcess simulator;
-  simulator.setProgram(QCoreApplication::applicationDirPath() + "/kytsim");
-  simulator.setArguments({"--kyt2", QString::number(NodeCount / 2), "--kyt8", QString::number(NodeCount / 2)});
-  // The load must not outlive the benchmark, also when the benchmark is killed.
-  simulator.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+  QElapsedTimer sinceReady;
+  boxes.OnNodeFound = [&](TCustomKytBox&) {
+    if (!listedMs && boxes.SubCount() >= NodeCount) listedMs = static_cast<double>(sinceReady.nsecsElapsed()) / 1e6;
+  };
+  // Each process's nodes on their own loopback range.
+  const std::vector<QStringList> simulations{{"--kyt2", QString::number(NodeCount / 2)},
+                                             {"--kyt8", QString::number(NodeCount / 2), "--base-ip", "127.0.128.1"}};
+  std::vector<std::unique_ptr<QProcess>> simulators;
+  for (const QStringList& arguments : simulations) {
+    auto& simulator = *simulators.emplace_back(std::make_unique<QProcess>());
+    simulator.setProgram(QCoreApplication::applicationDirPath() + "/kytsim");
+    simulator.setArguments(arguments);
+    // The load must not outlive the benchmark, also when the benchmark is killed.
+    simulator.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+  }
   StallMeter meter;
   for (auto _ : state) {
-    simulator.start();
-    QByteArray output;  // the node list, then "ready" once every socket is open
+    const long residentBefore = ResidentKb();
+    std::vector<QByteArray> outputs(simulators.size());  // the node list, then "ready" once every socket is open
+    for (auto& simulator : simulators) simulator->start();
     const bool ready = RunUntil(
         [&] {
-          output += simulator.readAllStandardOutput();
-          return output.contains("\nready\n");
+          bool all = true;
+          for (std::size_t i = 0; i < simulators.size(); ++i) {
+            outputs[i] += simulators[i]->readAllStandardOutput();
+            all = all && outputs[i].contains("\nready\n");
+          }
+          return all;
         },
         LongestSimulatorStart);
     if (!ready) {
       state.SkipWithError("kytsim did not start");
       break;
     }
+    sinceReady.start();
     const std::uint64_t dropsAtStart = UdpDropsOfThisProcess();
     meter.Start();
     const bool discovered = RunUntil([&] { return boxes.SubCount() >= NodeCount; }, LongestDiscovery);
@@ -153,6 +197,7 @@ void BM_EventLoopWith5000Nodes(benchmark::State& state) {
       state.SkipWithError("not every node appeared");
       break;
     }
+    bytesPerNode = static_cast<double>(ResidentKb() - residentBefore) * 1024.0 / NodeCount;
     const std::uint64_t dropsAfterDiscovery = UdpDropsOfThisProcess();
     discovery = Summary(discoveryGaps, dropsAfterDiscovery - dropsAtStart);
     ReportGaps(state, "discovery_", discoveryGaps);
@@ -162,17 +207,24 @@ void BM_EventLoopWith5000Nodes(benchmark::State& state) {
     const std::vector<double> steadyGaps = meter.Stop();
     steady = Summary(steadyGaps, UdpDropsOfThisProcess() - dropsAfterDiscovery);
     ReportGaps(state, "", steadyGaps);
+    steadyCpuPercent = CpuPercentOver(SteadyWindow);
+    state.counters["cpu_percent"] = steadyCpuPercent;
+    state.counters["listed_ms"] = listedMs.value_or(-1);
+    state.counters["bytes_per_node"] = bytesPerNode;
     state.counters["dropped_replies"] = static_cast<double>(steady.Drops);
     aliveAtEnd = AliveNodes(boxes);
     state.counters["alive_nodes"] = aliveAtEnd;
     state.SetIterationTime(std::chrono::duration<double>(SteadyWindow).count());
   }
-  simulator.terminate();
-  simulator.waitForFinished();
+  boxes.OnNodeFound = nullptr;
+  for (auto& simulator : simulators) {
+    simulator->terminate();
+    simulator->waitForFinished();
+  }
 }
 
 BENCHMARK(BM_EventLoopWithoutNodes)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK(BM_EventLoopWith5000Nodes)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_WindowWith20000Nodes)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace kyt::bench
@@ -192,11 +244,11 @@ int main(int argc, char** argv) {
               static_cast<long long>(TickInterval.count()));
   const long long seconds = static_cast<long long>(SteadyWindow.count() / 1000);
   auto line = [](const std::string& label, const Figures& figures) {
-    std::printf("  %-44s worst %6.1f ms, 99%% %5.1f ms", label.c_str(), figures.Worst, figures.P99);
+    std::printf("  %-46s worst %6.1f ms, 99%% %5.1f ms", label.c_str(), figures.Worst, figures.P99);
   };
   if (reference.Measured) {
     line("no nodes (reference, " + std::to_string(seconds) + " s):", reference);
-    std::printf("\n");
+    std::printf("; CPU %.1f %% of a core\n", referenceCpuPercent);
   }
   if (discovery.Measured) {
     line(std::to_string(NodeCount) + " nodes appearing (discovery):", discovery);
@@ -208,6 +260,13 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(steady.Drops), NodeCount * seconds, aliveAtEnd, NodeCount);
     if (reference.Measured && reference.Worst > 0)
       std::printf("  ratio of the worst stalls, %d nodes against none: %.1f\n", NodeCount, steady.Worst / reference.Worst);
+    std::printf("\nThe window beside %d nodes, against the goals:\n", NodeCount);
+    if (listedMs) std::printf("  all listed %.0f ms after kytsim was ready (goal <= %.0f ms)\n", *listedMs, ListedGoalMs);
+    std::printf("  CPU in steady state %.1f %% of a core (goal <= %.0f %%; no nodes: %.1f %%)\n", steadyCpuPercent,
+                CpuGoalPercent, referenceCpuPercent);
+    std::printf("  worst event-loop stall %.1f ms in steady state, %.1f ms while the nodes appeared (goal <= %.0f ms)\n",
+                steady.Worst, discovery.Worst, StallGoalMs);
+    std::printf("  memory %.2f KB a node (resident size after the listing less before)\n", bytesPerNode / 1024.0);
   }
   return 0;
 }

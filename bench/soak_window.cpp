@@ -8,8 +8,6 @@
 // It opens real sockets, so it runs only inside a private network namespace with loopback alone.
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QNetworkInterface>
 #include <QTimer>
 #include <charconv>
 #include <cstdio>
@@ -19,6 +17,7 @@
 #include "kyt/kyt_boxes.h"
 #include "platform/qt/qt_udp_socket.h"
 #include "stall_meter.h"
+#include "loopback_only.h"
 #include "window_rig.h"
 
 namespace kyt::bench {
@@ -27,20 +26,6 @@ namespace {
 constexpr std::chrono::milliseconds LongestWaitForRealNodes{30'000};
 constexpr std::chrono::milliseconds Settle{2'000};
 constexpr std::chrono::milliseconds AliveCheckPeriod{100};
-
-bool OnlyLoopbackHere() {
-  for (const QNetworkInterface& interface : QNetworkInterface::allInterfaces())
-    if (!(interface.flags() & QNetworkInterface::IsLoopBack)) return false;
-  return true;
-}
-
-long ResidentKb() {
-  QFile status("/proc/self/status");
-  if (!status.open(QIODevice::ReadOnly)) return -1;
-  for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
-  return -1;
-}
 
 bool IsRealNode(const TCustomKytBox& node) {
   return node.Mac()[0] == 0x02 && node.Mac()[1] == 0x4B && node.Mac()[2] == 0x59;

@@ -1,8 +1,8 @@
 // From a node's status reply arriving to its Status cell being repainted, in the real window on
-// Qt's event loop and timers, painting offscreen; the replies come from the in-memory network, so
-// only the program's own work and its deliberate 50 ms repaint batching are measured. Each reply
-// switches the node's "Save Changes" on or off, at a random moment so that it meets the 100 ms
-// status timer and the repaint timer in every phase.
+// Qt's event loop and timers, painting offscreen, with 5,000 other nodes listed; the replies come
+// from the in-memory network, so only the program's own work and its deliberate 50 ms repaint
+// batching are measured. Each reply switches the node's "Save Changes" on or off, at a random
+// moment so that it meets the 100 ms status timer and the repaint timer in every phase.
 //
 // Reference, measured in the same run: a bare 50 ms single-shot timer that asks the same view for
 // a repaint, i.e. the least delay the batching allows. The closing lines print median and worst of
@@ -13,6 +13,7 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <cstdio>
+#include <ctime>
 #include <optional>
 #include <random>
 #include <vector>
@@ -30,15 +31,27 @@ namespace {
 
 constexpr int Samples = 100;
 constexpr int LongestWaitMs = 1000;  // a repaint later than this counts as lost
+constexpr int OtherNodes = 5000;
+constexpr double WorstGoalMs = 60;
 constexpr MacAddress NodeMac{0x02, 0x4B, 0x59, 0x10, 0x00, 0x01};
 constexpr platform::Ipv4Address NodeIp{127, 0, 1, 1};
 
-// The window with one two-port node heard, and a watch on that node's Status cell.
+// The window with one two-port node heard, its row on screen at the top, then 5,000 other nodes,
+// and a watch on the first node's Status cell.
 class RepaintRig {
  public:
   RepaintRig() : rig_(network_) {
+    TKytBoxes& boxes = rig_.Window().Boxes();
+    boxes.SetMaxDiscoveredNodes(OtherNodes + 1);
     Hear(false);
-    node_ = rig_.Window().Boxes().FindByMac(NodeMac);
+    node_ = boxes.FindByMac(NodeMac);
+    const Clock::time_point start = Clock::now();
+    const std::clock_t cpuStart = std::clock();
+    HearOthers();
+    for (int wait = 0; wait < 2000 && boxes.SubCount() <= OtherNodes; ++wait) RunEventLoopFor(std::chrono::milliseconds(5));
+    othersListedMs_ = MsBetween(start, Clock::now());
+    othersListedCpuMs_ = static_cast<double>(std::clock() - cpuStart) * 1000.0 / CLOCKS_PER_SEC;
+    if (boxes.SubCount() <= OtherNodes) node_ = nullptr;
     rig_.Window().VornBrowser().OnPaintCell = [this](TVornBrowser&, bool&, TVornObject* object, TSFieldKind kind,
                                                       std::uint32_t fieldId, const TCellPaintInfo&) {
       if (object == node_ && kind == FK_Special && fieldId == KytField_Status && waiting_) {
@@ -50,6 +63,8 @@ class RepaintRig {
   }
 
   bool Ready() const { return node_ != nullptr; }
+  double OthersListedMs() const { return othersListedMs_; }
+  double OthersListedCpuMs() const { return othersListedCpuMs_; }
 
   // Waits a random moment, then starts `trigger` and measures until the Status cell is painted.
   std::optional<double> Measure(const std::function<void()>& trigger) {
@@ -76,6 +91,24 @@ class RepaintRig {
   }
 
  private:
+  // The other nodes, half of each model, each from its own address.
+  void HearOthers() {
+    for (int i = 0; i < OtherNodes; ++i) {
+      const auto n = static_cast<std::uint32_t>(i + 2);
+      KytStatusReply reply;
+      reply.Type = i % 2 ? KytMessageType::EightPortStatus : KytMessageType::TwoPortStatus;
+      reply.Mac = {0x02, 0x4B, 0x59, 0x20, static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n)};
+      reply.Firmware = 0x01050400;
+      reply.Ports.resize(static_cast<std::size_t>(PortCountOfStatus(reply.Type)));
+      reply.Name = "Other " + std::to_string(n);
+      const platform::Ipv4Address from(NodeIp.ToUint32() + n);
+      reply.NodeIp = from;
+      reply.Mask = platform::Ipv4Address(255, 0, 0, 0);
+      network_.Inject({{from, kKytCommandPort}, {kKytNodeGroup, kKytCommandPort}, EncodeStatusReply(reply)});
+    }
+    network_.DeliverPending();
+  }
+
   void Hear(bool savePending) {
     KytStatusReply reply;
     reply.Type = KytMessageType::TwoPortStatus;
@@ -96,12 +129,16 @@ class RepaintRig {
   bool savePending_ = false;
   QEventLoop* waiting_ = nullptr;
   std::optional<Clock::time_point> paintedAt_;
+  double othersListedMs_ = 0;
+  double othersListedCpuMs_ = 0;
   std::mt19937 random_{7};
   std::uniform_int_distribution<int> phase_{0, 120};
 };
 
 std::vector<double> replyDelays;
 std::vector<double> referenceDelays;
+double othersListedMs = 0;
+double othersListedCpuMs = 0;
 
 void RunSamples(benchmark::State& state, std::vector<double>& delays, bool reference) {
   RepaintRig rig;
@@ -109,6 +146,8 @@ void RunSamples(benchmark::State& state, std::vector<double>& delays, bool refer
     state.SkipWithError("the node did not appear");
     return;
   }
+  othersListedMs = rig.OthersListedMs();
+  othersListedCpuMs = rig.OthersListedCpuMs();
   for (auto _ : state) {
     const std::optional<double> delay =
         rig.Measure([&] { reference ? rig.UpdateViewAfterBatchDelay() : rig.HearChange(); });
@@ -140,8 +179,11 @@ int main(int argc, char** argv) {
   if (replyDelays.empty() || referenceDelays.empty()) return 0;
   const double replyMedian = Quantile(replyDelays, 0.5);
   const double referenceMedian = Quantile(referenceDelays, 0.5);
-  std::printf("\nStatus reply arriving -> its cell repainted (%zu replies): median %.1f ms, 90%% %.1f ms, worst %.1f ms\n",
-              replyDelays.size(), replyMedian, Quantile(replyDelays, 0.9), Quantile(replyDelays, 1.0));
+  std::printf("\nWith %d other nodes listed (in %.0f ms from the in-memory network, %.0f ms of CPU):\n", OtherNodes,
+              othersListedMs, othersListedCpuMs);
+  std::printf("Status reply arriving -> its cell repainted (%zu replies): median %.1f ms, 90%% %.1f ms, worst %.1f ms "
+              "(goal: worst <= %.0f ms)\n",
+              replyDelays.size(), replyMedian, Quantile(replyDelays, 0.9), Quantile(replyDelays, 1.0), WorstGoalMs);
   std::printf("Reference, bare %d ms timer -> repaint of the same view:    median %.1f ms, 90%% %.1f ms, worst %.1f ms\n",
               kyt::TVornBrowser::RepaintDelayMs, referenceMedian, Quantile(referenceDelays, 0.9),
               Quantile(referenceDelays, 1.0));

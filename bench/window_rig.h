@@ -43,6 +43,9 @@ class WindowRig {
 // Runs the Qt event loop for this long.
 void RunEventLoopFor(std::chrono::milliseconds duration);
 
+// This process's resident size in KB; -1 when the system does not tell.
+long ResidentKb();
+
 // The value at fraction q (0..1) of the sorted samples; 0 for none.
 double Quantile(std::vector<double> samples, double q);
 

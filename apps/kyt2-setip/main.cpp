@@ -11,6 +11,7 @@
 
 #include "connections/register_connections.h"
 #include "kyt/definitions_file.h"
+#include "kyt/kyt_boxes.h"
 #include "kyt/register_kyt.h"
 #include "kyt_version.h"
 #include "model/log_sink.h"
@@ -101,7 +102,7 @@ int main(int argc, char** argv) {
   } catch (const std::exception& error) {
     std::cerr << "kyt2-setip: no settings folder, predefined nodes are not loaded: " << error.what() << "\n";
   }
-  TKytMainWindow window(imagedata, TAppPlatform{dispatcher, timers, sockets, clock, interface, definitions, maxNodes});
+  TKytMainWindow window(imagedata, TAppPlatform{dispatcher, timers, sockets, clock, interface, definitions, maxNodes, KytReadPacing});
   window.show();
   return QApplication::exec();
 }

@@ -1,5 +1,6 @@
 #include "ctl_commands.h"
 
+#include <algorithm>
 #include <ostream>
 
 #include "kyt/kyt_boxes.h"
@@ -19,9 +20,27 @@ std::vector<TCustomKytBox*> Nodes(TKytBoxes& boxes) {
   return nodes;
 }
 
+// Every live node sends its status once a status period: one period heard whole, with a margin for
+// late datagrams and for a burst still being read, lists them all.
+constexpr int DiscoverMarginMs = 250;
+// A polled node that has not answered when the next poll would be due is not waited for.
+constexpr int PollAnswerMs = static_cast<int>(kKytPollPeriod.count());
+
 int Discover(const Options& options, Session& s) {
   for (const platform::Ipv4Address& address : options.Poll) s.Boxes.SetPredefinedAddress(*s.Boxes.AddPredefinedNode(), address);
-  s.WaitUntil([] { return false; }, options.Seconds * 1000);
+  std::vector<TCustomKytBox*> polled = Nodes(s.Boxes);
+  std::erase_if(polled, [](const TCustomKytBox* node) { return !node->Predefined() || node->Ip().IsAny(); });
+  if (options.Seconds) {
+    s.WaitUntil([] { return false; }, *options.Seconds * 1000);
+  } else {
+    s.Boxes.PollPredefined();  // now, not a tick later
+    const int listenMs = options.PeriodMs + DiscoverMarginMs;
+    s.WaitUntil([] { return false; }, listenMs);
+    const auto allAnswered = [&] {
+      return std::all_of(polled.begin(), polled.end(), [](const TCustomKytBox* node) { return node->Alive(); });
+    };
+    if (listenMs < PollAnswerMs) s.WaitUntil(allAnswered, PollAnswerMs - listenMs);
+  }
   const std::vector<TCustomKytBox*> nodes = Nodes(s.Boxes);
   s.Out << (options.Json ? NodesAsJson(nodes) : NodesAsTable(nodes));
   return ExitOk;

@@ -103,7 +103,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
   }
 
   static const std::map<Verb, std::vector<std::string>> allowed{
-      {Verb::Discover, {"--seconds", "--json", "--poll"}},
+      {Verb::Discover, {"--seconds", "--period", "--json", "--poll"}},
       {Verb::SetIp, {"--mac", "--ip", "--mask", "--dhcp"}},
       {Verb::Identify, {"--mac", "--timeout"}},
       {Verb::Name, {"--mac", "--timeout", "--force"}},
@@ -144,6 +144,12 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         const auto value = Number(*seconds, 1, 3600);
         if (!value) return fail("--seconds: expected whole seconds from 1 to 3600");
         options.Seconds = static_cast<int>(*value);
+      }
+      if (const auto period = p.Value("--period")) {
+        if (options.Seconds) return fail("--period and --seconds: give one of them");
+        const auto value = Number(*period, 100, 60'000);
+        if (!value) return fail("--period: expected milliseconds from 100 to 60000");
+        options.PeriodMs = static_cast<int>(*value);
       }
       options.Json = p.values.count("--json") > 0;
       for (auto [it, end] = p.values.equal_range("--poll"); it != end; ++it) {
@@ -261,7 +267,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
 
 std::string UsageText() {
   return R"(usage: kytctl COMMAND [OPTIONS]
-  discover [--seconds S] [--json] [--poll IPV4 ...]   list the nodes heard within S seconds (default 3)
+  discover [--period MS | --seconds S] [--json] [--poll IPV4 ...]
+                                                      list the nodes heard within one status period of
+                                                      the nodes (MS, default 1000) and 250 ms more, and
+                                                      the nodes polled at IPV4 once they answered (at
+                                                      most a second); or within a fixed S seconds
   set-ip --mac MAC --ip IPV4 [--mask IPV4] [--dhcp 0-9]
                                                       give a node an address (mask default 255.255.255.0,
                                                       DHCP mode default 2)

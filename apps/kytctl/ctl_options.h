@@ -34,8 +34,9 @@ struct Options {
   std::optional<platform::Ipv4Address> Interface;
   std::optional<std::size_t> MaxNodes;  // nodes heard on the network that are listed; none: the default
   int TimeoutMs = 5000;
-  // discover
-  int Seconds = 3;
+  // discover: by default it listens one status period and a margin; Seconds fixes a longer window
+  std::optional<int> Seconds;
+  int PeriodMs = 1000;  // how often the nodes send their status
   bool Json = false;
   std::vector<platform::Ipv4Address> Poll;
   // node commands

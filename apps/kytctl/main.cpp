@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
       std::cerr << "kytctl: --interface: no network interface has the address " << options.Interface->ToString() << "\n";
       return ctl::ExitBadInput;
     }
-    boxes->Start(TKytNetwork{&sockets, &timers, options.Interface});
+    boxes->Start(TKytNetwork{&sockets, &timers, options.Interface, KytReadPacing});
     if (!boxes->Started()) {
       std::cerr << "kytctl: cannot open the node sockets (ports " << kKytCommandPort << " and " << kKytAnnouncementPort
                 << ")\n";

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <chrono>
 #include <fstream>
 #include <iostream>
 #include <string_view>
@@ -20,6 +21,9 @@
 #include "sim_options.h"
 
 namespace {
+
+// Commands sent to the node group reach the nodes at most this much later.
+constexpr std::chrono::milliseconds kGroupReadPacing{50};
 
 // Every node holds a socket; a default limit of 1,024 open files would stop well short of the
 // thousands of nodes a load test asks for.
@@ -68,6 +72,7 @@ int main(int argc, char** argv) {
   kyt::sim::NodeSimulator::Settings settings;
   settings.IntervalMs = options.IntervalMs;
   settings.MulticastInterface = options.Interface;
+  settings.GroupReadPacing = kGroupReadPacing;
   settings.Log = log.is_open() ? &log : nullptr;
   settings.OnError = [](const std::string& error) { std::cerr << "kytsim: " << error << "\n"; };
   kyt::sim::NodeSimulator simulator(kyt::sim::BuildNodeConfigs(options), settings, sockets, timers, clock);

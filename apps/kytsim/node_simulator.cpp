@@ -49,7 +49,8 @@ bool NodeSimulator::OpenGroupSocket(std::string& error) {
     error = "cannot open the node group socket: " + socket.ErrorText();
     return false;
   }
-  socket.SetDatagramReadyHandler([this] { ReceiveOnGroup(); });
+  groupPacer_ = std::make_unique<platform::ReadPacer>(timerFactory_, settings_.GroupReadPacing, [this] { return ReceiveOnGroup(); });
+  socket.SetDatagramReadyHandler([this] { groupPacer_->DatagramsWaiting(); });
   return true;
 }
 
@@ -72,9 +73,11 @@ bool NodeSimulator::OpenNodeSocket(std::size_t index, std::string& error) {
   return true;
 }
 
-void NodeSimulator::ReceiveOnGroup() {
+platform::ReadPacer::Outcome NodeSimulator::ReceiveOnGroup() {
   platform::UdpSocket::ReceiveBuffer buffer;
+  std::size_t read = 0;
   while (const auto received = groupSocket_->Receive(buffer)) {
+    ++read;
     if (received->Source.Port == kKytCommandPort && ownAddresses_.count(received->Source.Address)) continue;
     const std::span<const std::uint8_t> datagram(buffer.data(), received->Length);
     Log(received->Source, {kKytNodeGroup, kKytCommandPort}, datagram);
@@ -84,6 +87,7 @@ void NodeSimulator::ReceiveOnGroup() {
     const auto node = nodeByMac_.find(mac);
     if (node != nodeByMac_.end()) Deliver(node->second, datagram, received->Source);
   }
+  return {read, false};
 }
 
 void NodeSimulator::ReceiveOnNode(std::size_t index) {

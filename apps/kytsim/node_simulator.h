@@ -3,6 +3,7 @@
 // unicast and for everything the node sends, one socket on the node group for commands sent to
 // the group, and one timer that sends every node's periodic datagram, the nodes spread evenly
 // over the interval.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/read_pacer.h"
 #include "platform/timer.h"
 #include "platform/udp_socket.h"
 #include "simulated_node.h"
@@ -27,6 +29,9 @@ class NodeSimulator {
     std::optional<Ipv4Address> MulticastInterface;
     std::ostream* Log = nullptr;  // receives one JSON line per received datagram when set
     std::function<void(const std::string&)> OnError;  // trouble after the start
+    // The group socket hears every node's own multicast too: reading it paced (ReadPacer) keeps
+    // thousands of nodes from waking the simulator thousands of times a second. 0: read at once.
+    std::chrono::milliseconds GroupReadPacing{0};
   };
 
   // The longest wait between two looks for nodes whose periodic datagram is due. Every wake-up
@@ -50,7 +55,7 @@ class NodeSimulator {
 
   bool OpenGroupSocket(std::string& error);
   bool OpenNodeSocket(std::size_t index, std::string& error);
-  void ReceiveOnGroup();
+  platform::ReadPacer::Outcome ReceiveOnGroup();
   void ReceiveOnNode(std::size_t index);
   void Deliver(std::size_t index, std::span<const std::uint8_t> datagram, platform::UdpEndpoint source);
   void FollowAddressChange(std::size_t index);
@@ -65,6 +70,7 @@ class NodeSimulator {
   std::int64_t startMs_ = 0;
 
   std::unique_ptr<platform::UdpSocket> groupSocket_;
+  std::unique_ptr<platform::ReadPacer> groupPacer_;
   std::vector<NodeSocket> nodeSockets_;
   // Sockets replaced while one of them was being read; destroyed on the next tick.
   std::vector<std::unique_ptr<platform::UdpSocket>> retiredSockets_;

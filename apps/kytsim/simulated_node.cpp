@@ -75,7 +75,7 @@ KytStatusReply SimulatedNode::Status() const {
   reply.Type = config_.Model == KytModel::Kyt8 ? KytMessageType::EightPortStatus : KytMessageType::TwoPortStatus;
   reply.Mac = config_.Mac;
   reply.Firmware = config_.Firmware;
-  reply.Ports = config_.Ports;
+  reply.Ports.assign(config_.Ports.begin(), config_.Ports.end());
   reply.Name = config_.Name;
   reply.NodeIp = config_.Address;
   reply.Mask = config_.Mask;

@@ -4,6 +4,7 @@
 // seen, receiving while data arrives, owns up to two DMX areas (In: what it is given to send; Out:
 // what it receives) and carries MIDI and time-code link settings and the remote-administration
 // switch, which it streams, keeps in the registry and in a settings store.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -60,6 +61,9 @@ class TConnection : public TVornnetObject, public TDmxAreaOwner {
   // Receiving: also online, LastReceived := now. A change is reported with MarkRealtimeDirty.
   void SetReceiving(bool on);
   double LastSeen() const { return lastSeen_; }
+  // A sighting that someone else noted and hands over later (a collection that refreshes its
+  // members in bulk): LastSeen moves forward to it; nothing else changes.
+  void NoteSeenAt(double days) { lastSeen_ = std::max(lastSeen_, days); }
   double LastReceived() const { return lastReceived_; }
   // Seconds without being seen after which the connection goes offline; 0: never.
   std::uint16_t TimeoutSeconds() const { return timeoutSeconds_; }

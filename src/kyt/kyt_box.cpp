@@ -101,10 +101,20 @@ std::string TCustomKytBox::GetFieldText(TSFieldKind kind, std::int32_t fieldId, 
 void TCustomKytBox::SetOnline(bool on) {
   const bool wasAlive = Alive();
   TDmxAdapter::SetOnline(on);
+  if (wasAlive != Alive()) ForgetLastReply();
   if (!wasAlive && Alive() && rebooting_) {
     rebooting_ = false;
     ReportDataChange();
   }
+}
+
+void TCustomKytBox::FieldChanged(TSFieldKind kind, std::int32_t fieldId, bool quiet) {
+  ForgetLastReply();
+  TDmxAdapter::FieldChanged(kind, fieldId, quiet);
+}
+
+void TCustomKytBox::ForgetLastReply() {
+  if (TKytBoxes* boxes = Boxes()) boxes->ForgetLastReply(*this);
 }
 
 void TCustomKytBox::ReportStatusChange() {
@@ -130,7 +140,10 @@ TKytBox::TKytBox(KytModel model, std::string shortMac) : TCustomKytBox(model, st
   PortCountChanged();
 }
 
-void TKytBox::PortCountChanged() { ports_.assign(static_cast<std::size_t>(PortCount()), Port{}); }
+void TKytBox::PortCountChanged() {
+  ports_.assign(static_cast<std::size_t>(PortCount()), Port{});
+  forwarded_.reset();
+}
 
 void TKytBox::SetRanges(ChannelRange port1, ChannelRange port2) {
   range1_ = port1;
@@ -197,7 +210,7 @@ void TKytBox::ApplyStatusReply(const KytStatusReply& reply) {
     }
     diagnostic_ = reply.Diagnostic;
     if (NameOrEmpty() != reply.Name) {
-      SetName(reply.Name);
+      SetName(reply.Name.ToString());
       changed = true;
     }
   }
@@ -212,8 +225,13 @@ void TKytBox::ApplyStatusReply(const KytStatusReply& reply) {
 
 // ---- port edits ----
 
-void TKytBox::Refuse() {
+void TKytBox::MarkEdited() {
   edited_ = true;
+  ForgetLastReply();
+}
+
+void TKytBox::Refuse() {
+  MarkEdited();
   ReportStatusChange();
 }
 
@@ -224,7 +242,7 @@ void TKytBox::Apply() {
     for (Port& port : ports_) port.Reported = port.Desired;
     ReportDataChange();
   }
-  edited_ = true;
+  MarkEdited();
 }
 
 void TKytBox::SwitchOffsetMode(TKytPortRecord& record, bool on) {
@@ -348,21 +366,22 @@ void TKytBox::ForwardDmx(KytPoolSender& pool) {
   TDmxArea* out = OutArea();
   if (!Predefined() || !out) return;
   const double now = NowDays();
-  for (int p = 0; p < std::min(PortCount(), 2); ++p) {
+  for (int p = 0; p < std::min(PortCount(), ForwardedPorts); ++p) {
     if (!out->BlockEnabled(p) || ReportedProtocol(p) != PoolProtocol) continue;
     const TDmxBlock* block = out->Block(p);
     const ChannelRange range = Range(p);
     const int start = std::clamp<int>(range.First, 1, 512) - 1;
     const int length = std::clamp<int>(range.Last - range.First + 1, 0, 512 - start);
     if (length <= 0) continue;
-    Port& port = ports_[p];
+    if (!forwarded_) forwarded_ = std::make_unique<std::array<ForwardState, ForwardedPorts>>();
+    ForwardState& forwarded = (*forwarded_)[static_cast<std::size_t>(p)];
     const auto data = std::span(block->Data()).subspan(static_cast<std::size_t>(start), static_cast<std::size_t>(length));
-    const bool same = std::equal(data.begin(), data.end(), port.LastForwarded.begin() + start);
-    if (same && now - port.LastForwardTime <= ForwardRepeatDays) continue;
-    const TKytPortRecord& r = port.Reported;
+    const bool same = std::equal(data.begin(), data.end(), forwarded.LastForwarded.begin() + start);
+    if (same && now - forwarded.LastForwardTime <= ForwardRepeatDays) continue;
+    const TKytPortRecord& r = ports_[p].Reported;
     pool.SendUniverse(r.Subnet, r.Universe, start, *this, data);
-    std::copy(data.begin(), data.end(), port.LastForwarded.begin() + start);
-    port.LastForwardTime = now;
+    std::copy(data.begin(), data.end(), forwarded.LastForwarded.begin() + start);
+    forwarded.LastForwardTime = now;
   }
 }
 

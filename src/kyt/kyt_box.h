@@ -4,6 +4,7 @@
 // Edits never change what a live node shows: they are sent, and the node's next reply is shown.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -79,6 +80,8 @@ class TCustomKytBox : public TDmxAdapter {
                            std::int32_t number = 0) override;
   void SetOnline(bool on) override;
   void Start() override {}
+  // Every announced change of the node also makes its collection forget the node's last reply.
+  void FieldChanged(TSFieldKind kind, std::int32_t fieldId, bool quiet) override;
 
   // The node's status-change event: the change handler, and a repaint of views bound to it.
   void ReportStatusChange();
@@ -95,6 +98,8 @@ class TCustomKytBox : public TDmxAdapter {
   // Stores the node's own address, mask and DHCP mode; answers whether any changed.
   bool StoreNodeAddressing(platform::Ipv4Address nodeIp, platform::Ipv4Address mask, std::uint8_t dhcp);
   void SetRebooting(bool on) { rebooting_ = on; }
+  // The node's state changed other than by applying a reply: its next reply is applied in full.
+  void ForgetLastReply();
 
  private:
   KytModel model_;
@@ -124,8 +129,6 @@ class TKytBox : public TCustomKytBox {
   struct Port {
     TKytPortRecord Reported;  // what the node last said
     TKytPortRecord Desired;   // what the operator asked for
-    std::array<std::uint8_t, 512> LastForwarded{};
-    double LastForwardTime = 0;
   };
   struct ChannelRange {
     std::uint16_t First = 1;
@@ -208,11 +211,22 @@ class TKytBox : public TCustomKytBox {
   std::string PortRefusal(TPortSetting setting, int port, std::int64_t value) const;
   // Marks the node edited and reports a status change so views show the unchanged value again.
   void Refuse();
+  // Marks the node edited: its next reply settles the edit, even one that repeats the last.
+  void MarkEdited();
   // Sends the desired records to a detected node, or shows them at once on one not heard yet.
   void Apply();
   static void SwitchOffsetMode(TKytPortRecord& record, bool on);
 
+  // What a predefined node last forwarded from ports 1 and 2: made on its first forward, so that the
+  // thousands of nodes heard on the network carry none of it.
+  struct ForwardState {
+    std::array<std::uint8_t, 512> LastForwarded{};
+    double LastForwardTime = 0;
+  };
+  static constexpr int ForwardedPorts = 2;
+
   std::vector<Port> ports_;
+  std::unique_ptr<std::array<ForwardState, ForwardedPorts>> forwarded_;
   std::uint16_t diagnostic_ = 0;
   bool settingsReceived_ = false;
   int replyDepth_ = 0;

@@ -1,7 +1,10 @@
 #include "kyt/kyt_boxes.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 
+#include "kyt/datagram_digest.h"
 #include "platform/clock.h"
 #include "platform/settings_store.h"
 
@@ -12,7 +15,14 @@ constexpr std::uint32_t CompressedPoolFirmware = 0x010503FF;
 constexpr platform::UdpEndpoint NodeGroup{kKytNodeGroup, kKytCommandPort};
 // Datagrams handled per ready call of a socket; the rest wait for the next turn of the event loop,
 // so that a flood can never hold the window's thread.
-constexpr int DatagramsPerTurn = 64;
+constexpr std::size_t DatagramsPerTurn = 64;
+
+// Asks the processor to fetch memory that is about to be read, so that several cache misses overlap.
+void Prefetch(const void* start, std::size_t bytes) {
+  constexpr std::size_t CacheLine = 64;
+  const auto* first = static_cast<const char*>(start);
+  for (std::size_t offset = 0; offset < bytes; offset += CacheLine) __builtin_prefetch(first + offset);
+}
 
 bool IsKnownMac(const MacAddress& mac) {
   return std::any_of(mac.begin(), mac.end(), [](std::uint8_t b) { return b != 0; });
@@ -21,6 +31,13 @@ bool IsKnownMac(const MacAddress& mac) {
 std::uint16_t ClampChannel(std::int32_t value) { return static_cast<std::uint16_t>(std::clamp(value, 1, 512)); }
 
 }  // namespace
+
+// Room for one read of a socket, kept for the collection's life: a batch of full receive buffers is
+// too large for the stack.
+struct TKytBoxes::ReceiveBatch {
+  std::array<platform::UdpSocket::ReceiveBuffer, DatagramsPerTurn> Buffers;
+  std::array<platform::UdpSocket::Received, DatagramsPerTurn> Received;
+};
 
 TKytBoxes::TKytBoxes(bool withDummies) {
   SetName(KytBoxesName);
@@ -38,57 +55,111 @@ TKytBoxes::~TKytBoxes() = default;
 // ---- network ----
 
 void TKytBoxes::Start(const TKytNetwork& network) {
-  auto openSocket = [&](std::uint16_t port, platform::Ipv4Address group, bool announcements) {
+  pacer_ = std::make_unique<platform::ReadPacer>(*network.Timers, network.ReadPacing, [this] { return ReadWaiting(); });
+  auto openSocket = [&](std::uint16_t port, platform::Ipv4Address group) {
     std::unique_ptr<platform::UdpSocket> socket = network.Sockets->CreateUdpSocket();
     const bool ok = socket->SetMulticastInterface(network.Interface) && socket->Bind(platform::Ipv4Address::Any(), port) &&
                     socket->SetMulticastTtl(kKytMulticastTtl) && socket->JoinMulticastGroup(group);
     if (!ok) return std::unique_ptr<platform::UdpSocket>();
-    platform::UdpSocket* raw = socket.get();
-    socket->SetDatagramReadyHandler([this, raw, announcements] { ReceivePending(*raw, announcements); });
+    socket->SetDatagramReadyHandler([this] { pacer_->DatagramsWaiting(); });
     return socket;
   };
-  commandSocket_ = openSocket(kKytCommandPort, kKytNodeGroup, false);
-  announcementSocket_ = commandSocket_ ? openSocket(kKytAnnouncementPort, kKytAnnouncementGroup, true) : nullptr;
+  commandSocket_ = openSocket(kKytCommandPort, kKytNodeGroup);
+  announcementSocket_ = commandSocket_ ? openSocket(kKytAnnouncementPort, kKytAnnouncementGroup) : nullptr;
   if (!commandSocket_ || !announcementSocket_) {
     commandSocket_.reset();
     announcementSocket_.reset();
     SetName(KytBoxesFailedName);
     return;
   }
+  batch_ = std::make_unique<ReceiveBatch>();
   pollTimer_ = network.Timers->CreateTimer();
   pollTimer_->SetIntervalMs(kKytPollPeriod.count());
   pollTimer_->SetCallback([this] { PollTick(); });
   pollTimer_->Start();
 }
 
-void TKytBoxes::ReceivePending(platform::UdpSocket& socket, bool announcements) {
-  platform::UdpSocket::ReceiveBuffer buffer;
-  for (int turn = 0; turn < DatagramsPerTurn; ++turn) {
-    const auto received = socket.Receive(buffer);
-    if (!received) return;
-    const std::span<const std::uint8_t> datagram(buffer.data(), received->Length);
+platform::ReadPacer::Outcome TKytBoxes::ReadWaiting() {
+  const std::size_t replies = ReadBatch(*commandSocket_, false);
+  const std::size_t announcements = ReadBatch(*announcementSocket_, true);
+  return {replies + announcements, replies == DatagramsPerTurn || announcements == DatagramsPerTurn};
+}
+
+std::size_t TKytBoxes::ReadBatch(platform::UdpSocket& socket, bool announcements) {
+  ReceiveBatch& batch = *batch_;
+  const std::size_t count = socket.ReceiveMany(batch.Buffers, batch.Received);
+  if (count == 0) return 0;
+  // One update bracket for the batch: views rebuild their rows once, not once for every new node.
+  BeginUpdate();
+  struct Bracket {
+    TKytBoxes& boxes;
+    ~Bracket() { boxes.EndUpdate(); }
+  } bracket{*this};
+  const std::int64_t now = NowMs();
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::span<const std::uint8_t> datagram(batch.Buffers[i].data(), batch.Received[i].Length);
+    const platform::Ipv4Address sender = batch.Received[i].Source.Address;
     if (announcements) {
-      HandleAnnouncementDatagram(datagram, received->Source.Address);
+      HandleAnnouncementDatagram(datagram, sender);
     } else {
-      HandleReplyDatagram(datagram, received->Source.Address);
+      HandleReply(datagram, sender, now);
     }
   }
+  return count;
+}
+
+std::int64_t TKytBoxes::NowMs() const {
+  const platform::Clock* clock = TimeSource();
+  return clock ? clock->NowMs() : 0;
 }
 
 void TKytBoxes::HandleReplyDatagram(std::span<const std::uint8_t> datagram, platform::Ipv4Address sender) {
+  HandleReply(datagram, sender, NowMs());
+}
+
+void TKytBoxes::HandleReply(std::span<const std::uint8_t> datagram, platform::Ipv4Address sender, std::int64_t nowMs) {
+  const std::uint64_t key = datagram.size() >= kKytCommandHeaderSize ? MacIndex::KeyAt(datagram.data() + 2) : 0;
+  std::uint64_t digest = 0;
+  const TCustomKytBox* known = nullptr;
+  if (MacIndex::Slot* slot = byMac_.Find(key)) {
+    if (slot->ReplyDigest != 0) {
+      digest = DatagramDigest(datagram, sender.ToUint32());
+      if (digest == slot->ReplyDigest) {
+        slot->SeenMs = nowMs;
+        return;
+      }
+    }
+    known = slot->Node;
+    // The node is read once the datagram is decoded: its memory comes meanwhile.
+    Prefetch(known, sizeof(TKytBox));
+  }
+
   const std::optional<KytStatusReply> reply = DecodeStatusReply(datagram);
   if (!reply) return;
+  if (const auto* box = dynamic_cast<const TKytBox*>(known)) {
+    const std::span<const TKytBox::Port> ports = box->Ports();
+    Prefetch(ports.data(), ports.size_bytes());
+  }
   const TNodeSource kind = reply->Type == KytMessageType::TwoPortStatus ? nsTwoPortReply : nsEightPortReply;
   // A reply shorter than its layout still refreshes a node that is known, but introduces none.
   const bool complete = datagram.size() >= StatusReplySize(reply->Type);
-  if (!complete && !FindOrCreateNode(kind, reply->Name, reply->Mac, sender, false)) return;
-  TCustomKytBox* node = FindOrCreateNode(kind, reply->Name, reply->Mac, sender, true);
+  if (!complete && !FindOrCreateNode(kind, reply->Name.View(), reply->Mac, sender, false)) return;
+  TCustomKytBox* node = FindOrCreateNode(kind, reply->Name.View(), reply->Mac, sender, true);
   if (!node) return;
   node->SetOnline(true);
   auto* box = dynamic_cast<TKytBox*>(node);
   if (!box || box->ReplyDepth() != 0) return;
   box->SetIp(sender);
   box->ApplyStatusReply(*reply);
+
+  // Applied again, the same datagram would now change nothing, as long as nothing else changes the
+  // node (which then forgets the digest): remember it for the short way.
+  MacIndex::Slot* slot = byMac_.Find(key);
+  if (slot && slot->Node == box && box->Alive() && !box->Edited() && box->ReplyDepth() == 0 && box->Ip() == sender &&
+      box->IsEnabled()) {
+    slot->ReplyDigest = digest != 0 ? digest : DatagramDigest(datagram, sender.ToUint32());
+    slot->SeenMs = nowMs;
+  }
 }
 
 void TKytBoxes::HandleAnnouncementDatagram(std::span<const std::uint8_t> datagram, platform::Ipv4Address sender) {
@@ -101,18 +172,24 @@ void TKytBoxes::HandleAnnouncementDatagram(std::span<const std::uint8_t> datagra
 }
 
 void TKytBoxes::PollTick() {
-  const std::vector<std::uint8_t> poll = EncodeCommand(KytPoll{});
-  for (std::int32_t i = 0; i < SubCount(); ++i) {
-    auto* node = dynamic_cast<TCustomKytBox*>(SubAt(i));
-    // A predefined node without an address yet has nobody to poll.
-    if (node && node->Predefined() && !node->Ip().IsAny() && commandSocket_)
-      commandSocket_->SendTo(poll, {node->Ip(), kKytCommandPort});
-  }
+  // The tick reads the nodes' last-seen times: first the ones only their index slot knows.
+  byMac_.ForEach([](const MacIndex::Slot& slot) { HandOverSighting(slot); });
+  PollPredefined();
   for (std::int32_t i = 0; i < SubCount(); ++i) {
     TObjectMessage tick{vmOwnerTick};
     if (TVornObject* child = SubAt(i)) child->Dispatch(tick);
   }
   evictableGathered_ = false;  // the tick may have made nodes not alive
+}
+
+void TKytBoxes::PollPredefined() {
+  if (!commandSocket_) return;
+  const std::vector<std::uint8_t> poll = EncodeCommand(KytPoll{});
+  for (std::int32_t i = 0; i < SubCount(); ++i) {
+    auto* node = dynamic_cast<TCustomKytBox*>(SubAt(i));
+    // A predefined node without an address yet has nobody to poll.
+    if (node && node->Predefined() && !node->Ip().IsAny()) commandSocket_->SendTo(poll, {node->Ip(), kKytCommandPort});
+  }
 }
 
 bool TKytBoxes::SendToGroup(std::span<const std::uint8_t> bytes) {
@@ -139,7 +216,7 @@ TCustomKytBox* TKytBoxes::CreateNode(TNodeSource kind) {
   }
 }
 
-TCustomKytBox* TKytBoxes::FindOrCreateNode(TNodeSource kind, const std::string& name, const MacAddress& mac,
+TCustomKytBox* TKytBoxes::FindOrCreateNode(TNodeSource kind, std::string_view name, const MacAddress& mac,
                                           platform::Ipv4Address ip, bool create) {
   if (!IsNodeMac(mac)) return nullptr;
   TCustomKytBox* node = FindByMac(mac);
@@ -149,19 +226,19 @@ TCustomKytBox* TKytBoxes::FindOrCreateNode(TNodeSource kind, const std::string& 
   if (!node) {
     if (!AdmitNewNode(ip)) return nullptr;
     node = kind == nsTwoPortReply ? Create<TKytBox>(TwoPortModelFromMac(mac), "00:00:00") : CreateNode(kind);
-    node->ApplyIdentity(name, ip, mac);
+    node->ApplyIdentity(std::string(name), ip, mac);
     AddSub(node, true);
   } else if (node->Model() == KytModel::Uninitialized && kind != nsAnnouncement) {
     // A status reply is never applied to an uninitialised node: a configured node takes its place.
     const std::int32_t position = IndexOfSub(node);
     DeleteSub(node, true);
     node = Create<TKytBox>(KytModel::Kyt2_10_100, "00:00:00");
-    node->ApplyIdentity(name, ip, mac);
+    node->ApplyIdentity(std::string(name), ip, mac);
     InsertSubAt(node, std::min(position, SubCount()), true);
   } else if (node->IsEnabled()) {
     return node;  // known and identified: silence never clears this
   } else {
-    node->ApplyIdentity(name, ip, mac);
+    node->ApplyIdentity(std::string(name), ip, mac);
   }
   if (OnNodeFound) OnNodeFound(*node);
   return node;
@@ -208,8 +285,8 @@ std::string TKytBoxes::NodeLimitWarning() const {
 }
 
 TCustomKytBox* TKytBoxes::FindByMac(const MacAddress& mac) const {
-  const auto it = byMac_.find(mac);
-  return it == byMac_.end() ? nullptr : it->second;
+  const MacIndex::Slot* slot = byMac_.Find(MacIndex::KeyOf(mac));
+  return slot ? slot->Node : nullptr;
 }
 
 TCustomKytBox* TKytBoxes::FindPredefinedByIp(platform::Ipv4Address ip) const {
@@ -275,19 +352,34 @@ bool TKytBoxes::SupportsCompressedPool(const TCustomKytBox* node) {
 
 // ---- index ----
 
+void TKytBoxes::HandOverSighting(const MacIndex::Slot& slot) {
+  if (slot.ReplyDigest != 0) slot.Node->NoteSeenAt(DaysFromMs(slot.SeenMs));
+}
+
 void TKytBoxes::Index(TCustomKytBox& node) {
-  auto keepFirst = [this, &node](auto& map, const auto& key) {
-    auto [it, inserted] = map.try_emplace(key, &node);
+  if (IsKnownMac(node.Mac())) {
+    auto [slot, added] = byMac_.Add(MacIndex::KeyOf(node.Mac()), &node);
+    if (!added && slot->Node != &node && IndexOfSub(&node) < IndexOfSub(slot->Node)) {
+      HandOverSighting(*slot);
+      *slot = MacIndex::Slot{slot->Key, &node, 0, 0};
+    }
+  }
+  if (node.Predefined() && !node.Ip().IsAny()) {
+    auto [it, inserted] = predefinedByIp_.try_emplace(node.Ip(), &node);
     if (!inserted && it->second != &node && IndexOfSub(&node) < IndexOfSub(it->second)) it->second = &node;
-  };
-  if (IsKnownMac(node.Mac())) keepFirst(byMac_, node.Mac());
-  if (node.Predefined() && !node.Ip().IsAny()) keepFirst(predefinedByIp_, node.Ip());
+  }
+}
+
+void TKytBoxes::UnindexMac(TCustomKytBox& node, const MacAddress& mac) {
+  const MacIndex::Slot* slot = byMac_.Find(MacIndex::KeyOf(mac));
+  if (!slot || slot->Node != &node) return;
+  HandOverSighting(*slot);
+  byMac_.Erase(slot->Key);
 }
 
 void TKytBoxes::Unindex(TCustomKytBox& node) {
-  const auto macIt = byMac_.find(node.Mac());
-  const bool wasByMac = macIt != byMac_.end() && macIt->second == &node;
-  if (wasByMac) byMac_.erase(macIt);
+  const bool wasByMac = FindByMac(node.Mac()) == &node;
+  UnindexMac(node, node.Mac());
   const auto ipIt = predefinedByIp_.find(node.Ip());
   const bool wasByIp = ipIt != predefinedByIp_.end() && ipIt->second == &node;
   if (wasByIp) predefinedByIp_.erase(ipIt);
@@ -303,9 +395,15 @@ void TKytBoxes::Unindex(TCustomKytBox& node) {
 
 void TKytBoxes::NodeMacChanged(TCustomKytBox& node, const MacAddress& oldMac) {
   if (node.Owner() != this) return;
-  const auto it = byMac_.find(oldMac);
-  if (it != byMac_.end() && it->second == &node) byMac_.erase(it);
+  UnindexMac(node, oldMac);
   Index(node);
+}
+
+void TKytBoxes::ForgetLastReply(const TCustomKytBox& node) {
+  MacIndex::Slot* slot = byMac_.Find(MacIndex::KeyOf(node.Mac()));
+  if (!slot || slot->Node != &node || slot->ReplyDigest == 0) return;
+  HandOverSighting(*slot);
+  slot->ReplyDigest = 0;
 }
 
 void TKytBoxes::NodeAddressChanged(TCustomKytBox& node, platform::Ipv4Address oldIp) {

@@ -2,18 +2,22 @@
 // The collection of every KYT node on the network. It listens on the node group for status replies
 // and on the announcement group for uninitialised nodes, creates or refreshes one child per node,
 // polls the nodes entered by address once a second, and sends the nodes' commands.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "connections/dmx_adapter.h"
 #include "kyt/kyt_box.h"
+#include "kyt/mac_index.h"
 #include "kyt/sender_budget.h"
+#include "platform/read_pacer.h"
 #include "platform/timer.h"
 #include "platform/udp_socket.h"
 
@@ -32,6 +36,9 @@ inline constexpr const char* DefinitionsFileName = "VornBoxes.def";
 inline constexpr const char* DefinitionsSection = "WanBoxes";
 // How many nodes heard on the network are listed unless told otherwise.
 inline constexpr std::size_t DefaultMaxDiscoveredNodes = 4096;
+// How long the programs let replies gather after a read before reading again: a steady stream of
+// thousands of replies a second is then read in batches, a few hundred wake-ups a second.
+inline constexpr std::chrono::milliseconds KytReadPacing{5};
 
 // How a node was heard: the three kinds of FindOrCreateNode.
 enum TNodeSource { nsTwoPortReply = 0, nsEightPortReply = 1, nsAnnouncement = 2 };
@@ -41,6 +48,9 @@ struct TKytNetwork {
   platform::UdpSocketFactory* Sockets = nullptr;
   platform::TimerFactory* Timers = nullptr;
   std::optional<platform::Ipv4Address> Interface;  // multicast interface; none: the system's choice
+  // After a read, the next one waits this long unless the read stopped at its limit; 0: every
+  // datagram is read as soon as it is there.
+  std::chrono::milliseconds ReadPacing{0};
 };
 
 class TKytBoxes : public TDmxAdapter {
@@ -53,16 +63,20 @@ class TKytBoxes : public TDmxAdapter {
   void Start() override {}
   bool Started() const { return commandSocket_ != nullptr; }
 
-  TCustomKytBox* FindOrCreateNode(TNodeSource kind, const std::string& name, const MacAddress& mac,
+  TCustomKytBox* FindOrCreateNode(TNodeSource kind, std::string_view name, const MacAddress& mac,
                                   platform::Ipv4Address ip, bool create);
   TCustomKytBox* FindByMac(const MacAddress& mac) const;
   TCustomKytBox* FindPredefinedByIp(platform::Ipv4Address ip) const;
 
-  // Handles one datagram received on the command port or the announcement port.
+  // Handles one datagram received on the command port or the announcement port. A reply that
+  // repeats, byte for byte and from the same sender, the last one applied to its node while
+  // applying it again would change nothing only marks the node seen.
   void HandleReplyDatagram(std::span<const std::uint8_t> datagram, platform::Ipv4Address sender);
   void HandleAnnouncementDatagram(std::span<const std::uint8_t> datagram, platform::Ipv4Address sender);
   // Polls the predefined nodes and gives every node its per-second tick.
   void PollTick();
+  // Polls the nodes entered by address that have one, now.
+  void PollPredefined();
 
   // Gives the node with the command's MAC a new address, mask and DHCP mode, with no node object
   // needed: the command goes to the node group, every node hears it, and the one with that MAC takes
@@ -108,6 +122,9 @@ class TKytBoxes : public TDmxAdapter {
   // Kept up to date by the nodes themselves.
   void NodeMacChanged(TCustomKytBox& node, const MacAddress& oldMac);
   void NodeAddressChanged(TCustomKytBox& node, platform::Ipv4Address oldIp);
+  // Called by a node whose state changed other than by applying a reply (an edit, a time-out, a new
+  // address): its next reply is applied in full, even one that repeats the last.
+  void ForgetLastReply(const TCustomKytBox& node);
 
   std::int32_t GetStateIndex() override { return -1; }
   // One "Name" column as wide as the nodes' own, so the header does not jump between the rows.
@@ -129,18 +146,29 @@ class TKytBoxes : public TDmxAdapter {
   bool AdmitNewNode(platform::Ipv4Address sender);
   // Removes the discovered node silent longest among those not alive; false when there is none.
   bool EvictSilentNode();
-  void ReceivePending(platform::UdpSocket& socket, bool announcements);
+  // Reads what waits on both sockets, at most DatagramsPerTurn datagrams from each.
+  platform::ReadPacer::Outcome ReadWaiting();
+  // One batch from one socket, inside one update bracket; answers how many datagrams it held.
+  std::size_t ReadBatch(platform::UdpSocket& socket, bool announcements);
+  void HandleReply(std::span<const std::uint8_t> datagram, platform::Ipv4Address sender, std::int64_t nowMs);
+  std::int64_t NowMs() const;
+  // Gives the node the time its repeated replies were last seen, kept in the slot since.
+  static void HandOverSighting(const MacIndex::Slot& slot);
   void Index(TCustomKytBox& node);
   void Unindex(TCustomKytBox& node);
+  void UnindexMac(TCustomKytBox& node, const MacAddress& mac);
 
   std::unique_ptr<platform::UdpSocket> commandSocket_;
   std::unique_ptr<platform::UdpSocket> announcementSocket_;
   std::unique_ptr<platform::Timer> pollTimer_;
+  std::unique_ptr<platform::ReadPacer> pacer_;
+  struct ReceiveBatch;
+  std::unique_ptr<ReceiveBatch> batch_;
   KytPoolSender* pool_ = nullptr;
   TNodeDialogs* dialogs_ = nullptr;
   // Nodes found without walking the children: by MAC (nodes with a known MAC), and predefined nodes
   // by address. Where two children share a key, the first in child order is the one indexed.
-  std::unordered_map<MacAddress, TCustomKytBox*, MacAddressHash> byMac_;
+  MacIndex byMac_;
   std::unordered_map<platform::Ipv4Address, TCustomKytBox*> predefinedByIp_;
 
   std::size_t maxDiscovered_ = DefaultMaxDiscoveredNodes;

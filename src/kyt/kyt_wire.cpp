@@ -49,17 +49,17 @@ TKytPortRecord ReadPortRecord(ByteReader& in) {
 }
 
 // Length byte, at most 31 characters, zeros to the end of the 32-byte field.
-void WriteNameField(ByteWriter& out, const std::string& name) {
+void WriteNameField(ByteWriter& out, std::string_view name) {
   const auto characters = Utf8ToLatin1(name, kKytMaxNameLength);
   out.U8(static_cast<std::uint8_t>(characters.size()));
   out.Bytes(characters);
   out.Zeros(kKytNameFieldSize - 1 - characters.size());
 }
 
-std::string ReadNameField(ByteReader& in) {
+KytName ReadNameField(ByteReader& in) {
   const std::size_t length = std::min<std::size_t>(in.U8(), kKytMaxNameLength);
   const auto field = in.Bytes(kKytNameFieldSize - 1);
-  return in.Ok() ? Latin1ToUtf8(field.first(length)) : std::string();
+  return in.Ok() ? KytName::FromLatin1(field.first(length)) : KytName();
 }
 
 // The subnet mask travels as a little-endian number whose most significant byte is the first octet.
@@ -89,7 +89,7 @@ std::optional<KytCommand> ReadCommandPayload(KytMessageType type, const MacAddre
       return in.Ok() ? std::optional<KytCommand>(std::move(command)) : std::nullopt;
     }
     case KytMessageType::SetName: {
-      KytSetNameCommand command{mac, ReadNameField(in)};
+      KytSetNameCommand command{mac, ReadNameField(in).ToString()};
       return in.Ok() ? std::optional<KytCommand>(std::move(command)) : std::nullopt;
     }
     case KytMessageType::Identify:
@@ -157,7 +157,7 @@ std::vector<std::uint8_t> EncodeStatusReply(const KytStatusReply& reply) {
   WriteHeader(out, reply.Type, reply.Mac);
   out.U32Le(reply.Firmware);
   for (const auto& record : reply.Ports) WritePortRecord(out, record);
-  WriteNameField(out, reply.Name);
+  WriteNameField(out, reply.Name.View());
   out.U32Be(reply.NodeIp.ToUint32());
   WriteMask(out, reply.Mask);
   out.U8(reply.DhcpMode);
@@ -181,9 +181,10 @@ std::optional<KytStatusReply> DecodeStatusReply(std::span<const std::uint8_t> da
   if (portCount == 0) return std::nullopt;
 
   // Read from a zero-padded copy, so that a short reply reads zero where it ends.
-  std::vector<std::uint8_t> padded(StatusReplySize(type), 0);
-  std::copy_n(datagram.begin(), std::min(datagram.size(), padded.size()), padded.begin());
-  ByteReader in(padded);
+  std::array<std::uint8_t, kKytEightPortStatusSize> padded{};
+  const std::size_t size = StatusReplySize(type);
+  std::copy_n(datagram.begin(), std::min(datagram.size(), size), padded.begin());
+  ByteReader in(std::span<const std::uint8_t>(padded).first(size));
 
   KytStatusReply reply;
   reply.Type = type;

@@ -10,13 +10,17 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
+#include "kyt/fixed_list.h"
+#include "kyt/kyt_name.h"
 #include "kyt/mac_address.h"
 #include "platform/ipv4_address.h"
 
@@ -53,7 +57,6 @@ enum class KytMessageType : std::uint16_t {
 
 inline constexpr std::size_t kKytPortRecordSize = 59;
 inline constexpr std::size_t kKytNameFieldSize = 32;   // length byte and up to 31 characters
-inline constexpr std::size_t kKytMaxNameLength = 31;
 inline constexpr std::size_t kKytCommandHeaderSize = 8;  // type and MAC
 inline constexpr std::size_t kKytMaxCommandPayload = 1024;
 inline constexpr std::size_t kKytPollSize = 4;
@@ -72,21 +75,25 @@ inline constexpr std::uint8_t kKytDhcpModeCount = 10;  // DHCP mode is an index 
 
 // The settings of one node port as replies report them and the port-settings command sets them.
 // The bytes the program does not interpret are kept so that they go back to the node unchanged.
-struct TKytPortRecord {                      // offset in the record
+// The members are ordered to leave no hidden padding (the codec places each field at its wire
+// offset), so that two records compare as raw bytes.
+struct TKytPortRecord {                      // offset on the wire
+  Ipv4Address UnicastIp;                     // 8: network order
+  std::uint16_t Universe = 0;                // 5: universe; in offset mode the first channel offset
+  std::uint16_t Size = 0;                    // 13: channel count in offset mode
   std::uint8_t Protocol = 0;                 // 0: protocol number 0..15; bit 7 is not part of it
   std::uint8_t Mode = 0;                     // 1: 0 disabled, 1 DMX out, 2 DMX in, 3/4 MIDI, 5 pipe
   std::uint8_t Termination = 0;              // 2
   std::uint8_t Unused3 = 0;                  // 3
   std::uint8_t Subnet = 0;                   // 4: subnet, group or net number, as the protocol reads it
-  std::uint16_t Universe = 0;                // 5: universe; in offset mode the first channel offset
   std::uint8_t OffsetMode = 0;               // 7
-  Ipv4Address UnicastIp;                     // 8: network order
   std::uint8_t UnicastOn = 0;                // 12
-  std::uint16_t Size = 0;                    // 13: channel count in offset mode
-  std::array<std::uint8_t, 44> Unused15{};  // 15
+  std::array<std::uint8_t, 44> Unused15{};   // 15
+  std::uint8_t Filler = 0;                   // not on the wire: rounds the record to its alignment
 
-  bool operator==(const TKytPortRecord&) const = default;
+  bool operator==(const TKytPortRecord& other) const { return std::memcmp(this, &other, sizeof other) == 0; }
 };
+static_assert(std::has_unique_object_representations_v<TKytPortRecord>, "records compare as raw bytes");
 
 std::array<std::uint8_t, kKytPortRecordSize> EncodePortRecord(const TKytPortRecord& record);
 // Needs exactly kKytPortRecordSize bytes.
@@ -105,8 +112,8 @@ struct KytStatusReply {
   KytMessageType Type = KytMessageType::TwoPortStatus;  // TwoPortStatus or EightPortStatus
   MacAddress Mac{};
   std::uint32_t Firmware = 0;
-  std::vector<TKytPortRecord> Ports;  // 2 records in a type-1 reply, 8 in a type-101 reply
-  std::string Name;                   // UTF-8, at most 31 characters on the wire
+  FixedList<TKytPortRecord, 8> Ports;  // 2 records in a type-1 reply, 8 in a type-101 reply
+  KytName Name;
   Ipv4Address NodeIp;                 // the node's own configured address
   Ipv4Address Mask;
   std::uint8_t DhcpMode = 0;
@@ -128,7 +135,7 @@ std::size_t StatusReplySize(KytMessageType type);
 std::vector<std::uint8_t> EncodeStatusReply(const KytStatusReply& reply);
 
 // A reply of type 1 or 101 with at least type and MAC; anything else gives nothing. Content says
-// how much the datagram carried; fields it did not carry are zero.
+// how much the datagram carried; fields it did not carry are zero. Allocates nothing.
 std::optional<KytStatusReply> DecodeStatusReply(std::span<const std::uint8_t> datagram);
 
 // --- Announcements (uninitialised node to program, announcement port) ---------------------------

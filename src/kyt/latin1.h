@@ -14,9 +14,15 @@ namespace kyt {
 
 // Each byte becomes the character of the same code point.
 std::string Latin1ToUtf8(std::span<const std::uint8_t> bytes);
+// The same into `out`, which needs room for two bytes per byte; answers the bytes written.
+std::size_t Latin1ToUtf8(std::span<const std::uint8_t> bytes, char* out);
 
 // At most maxCharacters characters; a character beyond Latin-1, or a byte that is not valid
 // UTF-8, becomes '?'.
 std::vector<std::uint8_t> Utf8ToLatin1(std::string_view text, std::size_t maxCharacters);
+
+// How many bytes of text its first maxCharacters characters take, counted as Utf8ToLatin1 counts
+// them (a byte that is not valid UTF-8 is a character of its own).
+std::size_t Utf8PrefixBytes(std::string_view text, std::size_t maxCharacters);
 
 }  // namespace kyt

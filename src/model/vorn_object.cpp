@@ -190,7 +190,10 @@ TVornObject* TVornObject::AddSub(TVornObject* object, bool announce) {
     object->owner_ = this;
   }
   AfterInsertSub(object);
-  Request(object, rqInserted, 1, object, IndexOfSub(object), FK_Undefined, uniqueId_);
+  // An object appended to a plain collection is its last item: no search through the others.
+  const std::int32_t last = SubCount() - 1;
+  const std::int32_t index = !subObjects_->Sorted() && SubAt(last) == object ? last : IndexOfSub(object);
+  Request(object, rqInserted, 1, object, index, FK_Undefined, uniqueId_);
   if (announce) object->AnnounceSelf(vnInserted);
   return object;
 }

@@ -20,8 +20,10 @@ const platform::Clock* TVornnetObject::TimeSource() const {
 
 double TVornnetObject::NowDays() const {
   const platform::Clock* clock = TimeSource();
-  return clock ? static_cast<double>(clock->NowMs()) / MillisecondsPerDay : 0.0;
+  return clock ? DaysFromMs(clock->NowMs()) : 0.0;
 }
+
+double TVornnetObject::DaysFromMs(std::int64_t ms) { return static_cast<double>(ms) / MillisecondsPerDay; }
 
 bool TVornnetObject::SendToDevice(TVornObject* sender, std::uint16_t command, std::int32_t fieldId, TSFieldKind kind,
                                   std::span<const std::uint8_t> payload, std::uint32_t target) {

@@ -31,6 +31,8 @@ class TVornnetObject : public TRealTime {
   // The current time as a date-time value: days since the clock's origin. Without a clock in the
   // owner chain, time stands still at 0: whatever needs time passing is given a clock.
   double NowDays() const;
+  // A clock reading in milliseconds as a date-time value, as NowDays gives it.
+  static double DaysFromMs(std::int64_t ms);
 
   // ---- network ----
   // Asks the object's device to send: which object asks, a command code, the field concerned with

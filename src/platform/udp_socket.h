@@ -1,8 +1,9 @@
 #pragma once
 // UDP datagram sockets as domain objects use them: bind with address reuse, multicast membership
-// on a chosen interface, multicast time-to-live, receive one datagram with its source address,
-// send to an address and port. Objects are given a UdpSocketFactory, so production code gets
+// on a chosen interface, multicast time-to-live, receive one datagram or a batch with their source
+// addresses, send to an address and port. Objects are given a UdpSocketFactory, so production code gets
 // sockets on the Qt event loop and tests get sockets on an in-memory network.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -53,12 +54,29 @@ class UdpSocket {
   // Joins the group on the multicast interface. Needs a bound socket.
   virtual bool JoinMulticastGroup(Ipv4Address group) = 0;
 
-  // Called on the owning (main) thread when datagrams are waiting; it should Receive them.
+  // Called on the owning (main) thread when datagrams are waiting; it should Receive them. After a
+  // call an implementation may hold further calls back until Receive or ReceiveMany is called, so
+  // that a handler leaving datagrams waiting for a while is not called over and over.
   virtual void SetDatagramReadyHandler(DatagramReadyHandler handler) = 0;
 
   // Zero-fills the buffer, then takes the next waiting datagram into it (cut to the buffer's
   // size). None when nothing waits.
   virtual std::optional<Received> Receive(ReceiveBuffer& buffer) = 0;
+
+  // Takes up to as many waiting datagrams as there are buffers (and entries in `received`), each as
+  // Receive takes it into its own buffer, and answers how many: received[i] tells of buffers[i].
+  // Buffers after the last one filled are left as they are. Here the datagrams are taken one by
+  // one; an implementation may take a burst in one system call.
+  virtual std::size_t ReceiveMany(std::span<ReceiveBuffer> buffers, std::span<Received> received) {
+    const std::size_t most = std::min(buffers.size(), received.size());
+    std::size_t count = 0;
+    while (count < most) {
+      const std::optional<Received> one = Receive(buffers[count]);
+      if (!one) break;
+      received[count++] = *one;
+    }
+    return count;
+  }
 
   // Sends one datagram; false when it could not be handed to the network.
   virtual bool SendTo(std::span<const std::uint8_t> bytes, UdpEndpoint destination) = 0;

@@ -60,10 +60,15 @@ KytStatusReply Reply(KytMessageType type) {
   return reply;
 }
 
+std::vector<TKytPortRecord> PortsOf(KytMessageType type) {
+  const KytStatusReply reply = Reply(type);
+  return {reply.Ports.begin(), reply.Ports.end()};
+}
+
 std::vector<std::pair<std::string, KytCommand>> Commands() {
   return {{"poll", KytPoll{}},
-          {"port-settings-2", KytPortSettingsCommand{NodeMac, Reply(KytMessageType::TwoPortStatus).Ports}},
-          {"port-settings-8", KytPortSettingsCommand{NodeMac, Reply(KytMessageType::EightPortStatus).Ports}},
+          {"port-settings-2", KytPortSettingsCommand{NodeMac, PortsOf(KytMessageType::TwoPortStatus)}},
+          {"port-settings-8", KytPortSettingsCommand{NodeMac, PortsOf(KytMessageType::EightPortStatus)}},
           {"set-name", KytSetNameCommand{NodeMac, "Stage left"}},
           {"identify", KytIdentifyCommand{NodeMac}},
           {"set-ip", KytSetIpCommand{NodeMac, platform::Ipv4Address(127, 0, 2, 9), platform::Ipv4Address(255, 255, 255, 0), 2}},

@@ -153,15 +153,26 @@ void PrintTo(const ReplyChangeCase& c, std::ostream* out) { *out << c.Label; }
 
 class ReplyChangeTest : public KytNodesTest, public ::testing::WithParamInterface<ReplyChangeCase> {};
 
-TEST_P(ReplyChangeTest, SecondReplyAnnouncesOnlyWhatChanged) {
+// Nodes repeat their status every second: a difference is announced by the first reply that
+// carries it, and the repeats before and after it announce nothing.
+TEST_P(ReplyChangeTest, AChangeIsAnnouncedOnceHoweverOftenRepliesRepeat) {
   const ReplyChangeCase& c = GetParam();
   KytStatusReply reply = Reply(Mac(1), "Stage");
   reply.Ports[0] = Port(4, 1, 3);
   TKytBox& node = HeardNode(reply);
-  if (c.EditedBefore) node.SetPortUniverse(0, 300);  // refused: Art-Net ends at 15
   int statusChanges = 0;
   node.OnChange = [&](TConnection&) { ++statusChanges; };
+  auto hearRepeats = [&] {
+    recorder.Clear();
+    statusChanges = 0;
+    for (int i = 0; i < 5; ++i) Hear(reply);
+    EXPECT_EQ(recorder.Count(vnDataChanged), 0u);
+    EXPECT_EQ(statusChanges, 0);
+  };
+  hearRepeats();
+  if (c.EditedBefore) node.SetPortUniverse(0, 300);  // refused: Art-Net ends at 15
   recorder.Clear();
+  statusChanges = 0;
 
   c.Change(reply);
   Hear(reply);
@@ -170,6 +181,7 @@ TEST_P(ReplyChangeTest, SecondReplyAnnouncesOnlyWhatChanged) {
   EXPECT_EQ(statusChanges, c.StatusChanges);
   EXPECT_EQ(node.GetName(), reply.Name);
   EXPECT_FALSE(node.Edited());
+  hearRepeats();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -183,6 +195,65 @@ INSTANTIATE_TEST_SUITE_P(
                                       false, 1, 1},
                       ReplyChangeCase{"SavePendingOnly", [](KytStatusReply& r) { r.SavePending = 1; }, false, 1, 0}),
     [](const auto& info) { return std::string(info.param.Label); });
+
+// Whatever changes a node other than its own replies makes its next reply count in full, even one
+// that repeats the last reply byte for byte: afterwards the node shows what the reply says.
+struct LocalChangeCase {
+  const char* Label;
+  std::function<void(TKytBox&, platform::FakeTimerQueue&)> Change;
+  Ipv4Address RepeatFrom = NodeIp;
+};
+
+void PrintTo(const LocalChangeCase& c, std::ostream* out) { *out << c.Label; }
+
+class LocalChangeTest : public KytNodesTest, public ::testing::WithParamInterface<LocalChangeCase> {};
+
+TEST_P(LocalChangeTest, TheRepeatedReplyIsAppliedInFull) {
+  const LocalChangeCase& c = GetParam();
+  const KytStatusReply reply = Reply(Mac(1), "Stage");
+  TKytBox& node = HeardNode(reply);
+  Hear(reply);  // now a repeat only marks the node seen
+
+  c.Change(node, timers);
+  Hear(reply, c.RepeatFrom);
+
+  EXPECT_EQ(node.GetName(), "Stage");
+  EXPECT_EQ(node.Ip(), c.RepeatFrom);
+  EXPECT_EQ(node.GetFieldText(FK_Special, KytField_Status), "Alive");
+  EXPECT_TRUE(node.SettingsReceived());
+  EXPECT_FALSE(node.Edited());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, LocalChangeTest,
+    ::testing::Values(LocalChangeCase{"Renamed", [](TKytBox& n, auto&) { n.SetName("Local"); }},
+                      LocalChangeCase{"AddressChanged", [](TKytBox& n, auto&) { n.SetIp(RemoteIp); }},
+                      LocalChangeCase{"EditRefused", [](TKytBox& n, auto&) { n.SetPortUniverse(0, 300); }},
+                      LocalChangeCase{"EditSent", [](TKytBox& n, auto&) { n.SetPortUniverse(0, 7); }},
+                      LocalChangeCase{"Rebooting", [](TKytBox& n, auto&) {
+                                        n.SetNodeIp(OtherNodeIp, Ipv4Address(255, 0, 0, 0), 0);
+                                      }},
+                      LocalChangeCase{"TimedOut", [](TKytBox&, auto& timers) { timers.Advance(11'000); }},
+                      LocalChangeCase{"SameBytesFromAnotherSender", [](TKytBox&, auto&) {}, OtherNodeIp}),
+    [](const auto& info) { return std::string(info.param.Label); });
+
+TEST_F(KytNodesTest, ARepeatedReplyOfANodeMadeAgainIsAppliedInFull) {
+  const KytStatusReply reply = Reply(Mac(1), "Stage");
+  HeardNode(reply);
+  Hear(reply);
+  boxes->DeleteSub(boxes->FindByMac(Mac(1)), true);
+  recorder.Clear();
+
+  Hear(reply);
+
+  ASSERT_EQ(boxes->SubCount(), 1);
+  auto* node = dynamic_cast<TKytBox*>(boxes->FindByMac(Mac(1)));
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->GetName(), "Stage");
+  EXPECT_TRUE(node->SettingsReceived());
+  EXPECT_EQ(recorder.Count(vnInserted), 1u);
+  EXPECT_EQ(found.size(), 2u);
+}
 
 TEST_F(KytNodesTest, ShortRepliesRefreshAKnownNodeWithOnlyWhatTheyCarry) {
   struct Case {
@@ -346,6 +417,78 @@ TEST_F(KytNodesTest, SilenceMakesNodeNotAliveAndNextReplyRevivesIt) {
   EXPECT_EQ(boxes->SubCount(), 1);
   EXPECT_EQ(found.size(), 1u);
   EXPECT_EQ(recorder.Count(vnInserted), 1u);
+}
+
+TEST_F(KytNodesTest, RepeatedRepliesKeepANodeAliveAndItsTimeOutCountsFromTheLast) {
+  const KytStatusReply reply = Reply(Mac(1));
+  TKytBox& node = HeardNode(reply);
+  for (int second = 0; second < 20; ++second) {
+    timers.Advance(1'000);
+    Hear(reply);
+  }
+  timers.Advance(10'000);
+  EXPECT_EQ(node.GetFieldText(FK_Special, KytField_Status), "Alive");
+  timers.Advance(1'000);
+  EXPECT_EQ(node.GetFieldText(FK_Special, KytField_Status), "Not Alive");
+}
+
+// ---- reading the sockets ----
+
+// Replies from n nodes, each from its own address.
+void InjectReplies(platform::FakeNetwork& network, int count, int first = 1) {
+  for (int n = first; n < first + count; ++n) {
+    const Ipv4Address from(10, 0, 2, static_cast<std::uint8_t>(n));
+    network.Inject({{from, kKytCommandPort}, GroupEndpoint, EncodeStatusReply(Reply(Mac(static_cast<std::uint8_t>(n))))});
+  }
+}
+
+TEST_F(KytNodesTest, AReadyCallHandlesAtMost64DatagramsInOneUpdateBracket) {
+  boxes->SetMaxDiscoveredNodes(200);
+  InjectReplies(network, 100);
+
+  network.DeliverBurst();
+  EXPECT_EQ(boxes->SubCount(), 64);
+  EXPECT_EQ(recorder.Count(vnBeginUpdate), 1u);
+  EXPECT_EQ(recorder.Count(vnEndUpdate), 1u);
+
+  network.NotifyWaiting();  // the next turn of the event loop
+  EXPECT_EQ(boxes->SubCount(), 100);
+  EXPECT_EQ(recorder.Count(vnBeginUpdate), 2u);
+  EXPECT_EQ(recorder.Count(vnEndUpdate), 2u);
+  EXPECT_EQ(recorder.Messages().back(), vnEndUpdate);
+}
+
+TEST_F(KytNodesTest, PacedReadingLetsRepliesGatherAfterARead) {
+  boxes.reset();
+  boxes = MakeOwned<TKytBoxes>();
+  boxes->SetClock(&clock);
+  boxes->Start(TKytNetwork{&network, &timers, std::nullopt, std::chrono::milliseconds(5)});
+  recorder.Clear();
+
+  InjectReplies(network, 1);
+  network.DeliverPending();
+  EXPECT_EQ(boxes->SubCount(), 1);  // read at once
+
+  InjectReplies(network, 3, 2);
+  network.DeliverPending();
+  EXPECT_EQ(boxes->SubCount(), 1);  // gathering
+  timers.Advance(5);
+  EXPECT_EQ(boxes->SubCount(), 4);
+  EXPECT_EQ(recorder.Count(vnBeginUpdate), 2u);  // the three in one batch
+
+  timers.Advance(5);  // nothing came: the next reply is read as soon as it is there
+  InjectReplies(network, 1, 5);
+  network.DeliverPending();
+  EXPECT_EQ(boxes->SubCount(), 5);
+
+  // A read that stops at its limit leaves the rest for the next turn, not for the next pacing step.
+  boxes->SetMaxDiscoveredNodes(200);
+  timers.Advance(5);
+  InjectReplies(network, 100, 6);
+  network.DeliverBurst();
+  EXPECT_EQ(boxes->SubCount(), 5 + 64);
+  timers.Advance(0);
+  EXPECT_EQ(boxes->SubCount(), 105);
 }
 
 // ---- nodes entered by address ----

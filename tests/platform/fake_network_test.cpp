@@ -54,6 +54,31 @@ TEST(FakeNetwork, UnicastReachesTheSocketBoundToTheAddressWithTheSendersSource) 
   EXPECT_EQ(utility.sources[0], (UdpEndpoint{Ipv4Address(10, 0, 0, 7), kPort}));
 }
 
+// A burst comes in whole before the receiver's handler runs once; a handler that leaves some of it
+// waiting is run again by the next turn of the event loop, and ReceiveMany takes several at once.
+TEST(FakeNetwork, ABurstRunsTheHandlerOnceAndWhatWaitsIsNotifiedAgain) {
+  FakeNetwork network;
+  auto receiver = network.CreateUdpSocket();
+  ASSERT_TRUE(receiver->Bind(Ipv4Address(10, 0, 0, 7), kPort));
+  std::vector<std::size_t> taken;  // datagrams taken by each handler call
+  receiver->SetDatagramReadyHandler([&] {
+    std::vector<UdpSocket::ReceiveBuffer> buffers(2);
+    std::vector<UdpSocket::Received> received(buffers.size());
+    taken.push_back(receiver->ReceiveMany(buffers, received));
+  });
+  Peer idle(network, Ipv4Address(10, 0, 0, 8), kPort);
+  for (std::uint8_t n = 1; n <= 3; ++n)
+    network.Inject({{Ipv4Address(10, 0, 0, 1), kPort}, {Ipv4Address(10, 0, 0, 7), kPort}, {n}});
+
+  EXPECT_EQ(network.DeliverBurst(), 3u);
+  EXPECT_EQ(taken, (std::vector<std::size_t>{2}));
+  network.NotifyWaiting();
+  EXPECT_EQ(taken, (std::vector<std::size_t>{2, 1}));
+  network.NotifyWaiting();  // nothing waits: no call
+  EXPECT_EQ(taken.size(), 2u);
+  EXPECT_TRUE(idle.payloads.empty());
+}
+
 TEST(FakeNetwork, UnicastToAnAbsentHostIsLost) {
   FakeNetwork network;
   Peer utility(network, Ipv4Address::Any(), kPort);

@@ -75,9 +75,14 @@ class FakeNetwork::FakeUdpSocket final : public UdpSocket {
   // Used by the network.
   void Detach() { network_ = nullptr; }
   void Deliver(Datagram datagram) {
-    inbox_.push_back(std::move(datagram));
+    Queue(std::move(datagram));
+    Notify();
+  }
+  void Queue(Datagram datagram) { inbox_.push_back(std::move(datagram)); }
+  void Notify() {
     if (handler_) handler_();
   }
+  bool HasWaiting() const { return !inbox_.empty(); }
 
  private:
   bool Fail(std::string text) {
@@ -126,6 +131,34 @@ std::size_t FakeNetwork::DeliverPending() {
     }
   }
   return batch.size();
+}
+
+std::size_t FakeNetwork::DeliverBurst() {
+  std::vector<Datagram> batch;
+  batch.swap(wire_);
+  std::set<std::uint64_t> reached;
+  for (const Datagram& datagram : batch) {
+    for (std::uint64_t id : Receivers(datagram)) {
+      sockets_.at(id)->Queue(datagram);
+      reached.insert(id);
+    }
+  }
+  Notify(reached);
+  return batch.size();
+}
+
+void FakeNetwork::NotifyWaiting() {
+  std::set<std::uint64_t> waiting;
+  for (const auto& [id, socket] : sockets_)
+    if (socket->HasWaiting()) waiting.insert(id);
+  Notify(waiting);
+}
+
+void FakeNetwork::Notify(const std::set<std::uint64_t>& ids) {
+  for (std::uint64_t id : ids) {
+    const auto found = sockets_.find(id);
+    if (found != sockets_.end()) found->second->Notify();
+  }
 }
 
 std::size_t FakeNetwork::PendingCount() const { return wire_.size(); }

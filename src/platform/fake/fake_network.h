@@ -56,6 +56,13 @@ class FakeNetwork final : public UdpSocketFactory {
   // handler once per datagram it gets. Datagrams sent by those handlers wait for the next call.
   // Returns how many datagrams were taken off the wire.
   std::size_t DeliverPending();
+  // Delivers the datagrams on the wire as one burst: every receiver gets all of its datagrams
+  // first, then its ready handler runs once, as when they all arrive between two turns of the
+  // event loop. Returns how many datagrams were taken off the wire.
+  std::size_t DeliverBurst();
+  // Runs once the ready handler of every socket that still has datagrams waiting, as the next
+  // turn of the event loop does.
+  void NotifyWaiting();
   std::size_t PendingCount() const;
 
   // Every datagram sent through a socket of this network, in sending order; injected ones are
@@ -73,6 +80,8 @@ class FakeNetwork final : public UdpSocketFactory {
   class FakeUdpSocket;
 
   std::vector<std::uint64_t> Receivers(const Datagram& datagram) const;
+  // Runs the ready handlers of these sockets, each looked up again: a handler may destroy another socket.
+  void Notify(const std::set<std::uint64_t>& ids);
   void Forget(const FakeUdpSocket* socket);
 
   Ipv4Address hostAddress_{127, 0, 0, 1};

@@ -1,16 +1,21 @@
 #pragma once
-// UDP sockets on the Qt event loop, for production. The ready handler runs on the thread that
-// created the socket, which must run a Qt event loop (the main thread).
-#include <QNetworkInterface>
-#include <QUdpSocket>
+// UDP sockets on the Qt event loop, for production: a POSIX datagram socket whose readiness a
+// QSocketNotifier reports on the thread that created it, which must run a Qt event loop (the main
+// thread). On Linux a burst of waiting datagrams is taken with one system call (recvmmsg).
+#include <memory>
 
 #include "platform/udp_socket.h"
+
+class QSocketNotifier;
 
 namespace kyt::platform {
 
 class QtUdpSocket final : public UdpSocket {
  public:
   QtUdpSocket();
+  ~QtUdpSocket() override;
+  QtUdpSocket(const QtUdpSocket&) = delete;
+  QtUdpSocket& operator=(const QtUdpSocket&) = delete;
 
   bool Bind(Ipv4Address address, std::uint16_t port) override;
   bool SetMulticastInterface(std::optional<Ipv4Address> interfaceAddress) override;
@@ -18,6 +23,7 @@ class QtUdpSocket final : public UdpSocket {
   bool JoinMulticastGroup(Ipv4Address group) override;
   void SetDatagramReadyHandler(DatagramReadyHandler handler) override;
   std::optional<Received> Receive(ReceiveBuffer& buffer) override;
+  std::size_t ReceiveMany(std::span<ReceiveBuffer> buffers, std::span<Received> received) override;
   bool SendTo(std::span<const std::uint8_t> bytes, UdpEndpoint destination) override;
   std::optional<UdpEndpoint> LocalEndpoint() const override;
   std::string ErrorText() const override;
@@ -26,14 +32,17 @@ class QtUdpSocket final : public UdpSocket {
   int EffectiveMulticastTtl();
 
  private:
-  bool IsBound() const;
-  // Qt drops multicast options set before bind(), so they are kept here and applied after it.
-  void ApplyMulticastOptions();
+  // After a read the notifier reports readiness again (it is switched off while the handler runs).
+  void Rearm();
   bool Fail(std::string text);
+  // Fails with the text of the last system error, after `what`.
+  bool FailWithSystemError(const std::string& what);
 
-  QUdpSocket socket_;
-  QNetworkInterface interface_;  // invalid: the system's choice
-  std::optional<int> ttl_;
+  int fd_ = -1;
+  std::unique_ptr<QSocketNotifier> notifier_;
+  bool bound_ = false;
+  std::optional<Ipv4Address> interfaceAddress_;  // none: the system's choice
+  int interfaceIndex_ = 0;
   DatagramReadyHandler handler_;
   std::string error_;
 };

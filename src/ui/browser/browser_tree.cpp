@@ -8,6 +8,8 @@
 #include <QScrollBar>
 #include <QToolTip>
 #include <algorithm>
+#include <iterator>
+#include <utility>
 
 #include "ui/browser/header_model.h"
 
@@ -59,6 +61,7 @@ TBrowserNode* TBrowserTree::InsertChild(TBrowserNode* parent, std::size_t positi
   node->Object = object;
   node->Parent = parent;
   TBrowserNode* added = node.get();
+  nodesByObject_.emplace(object, added);
   parent->Children.insert(parent->Children.begin() + static_cast<std::ptrdiff_t>(position), std::move(node));
   RenumberFrom(parent, position);
   parent->HasChildren = true;
@@ -79,6 +82,18 @@ void TBrowserTree::ForgetSubtree(TBrowserNode* node) {
   if (IsInSubtree(focused_, node)) focused_ = nullptr;
   if (IsInSubtree(selectionAnchor_, node)) selectionAnchor_ = nullptr;
   std::erase_if(selection_, [node](TBrowserNode* n) { return IsInSubtree(n, node); });
+  std::vector<const TBrowserNode*> pending{node};
+  while (!pending.empty()) {
+    const TBrowserNode* current = pending.back();
+    pending.pop_back();
+    auto [first, last] = nodesByObject_.equal_range(current->Object);
+    for (; first != last; ++first) {
+      if (first->second != current) continue;
+      nodesByObject_.erase(first);
+      break;
+    }
+    for (const auto& child : current->Children) pending.push_back(child.get());
+  }
 }
 
 void TBrowserTree::DeleteNode(TBrowserNode* node) {
@@ -108,18 +123,6 @@ void TBrowserTree::Clear() {
   horizontalScrollBar()->setValue(0);
 }
 
-std::size_t TBrowserTree::NodeCount() const {
-  std::size_t count = 0;
-  std::vector<const TBrowserNode*> pending{root_.get()};
-  while (!pending.empty()) {
-    const TBrowserNode* node = pending.back();
-    pending.pop_back();
-    count += node->Children.size();
-    for (const auto& child : node->Children) pending.push_back(child.get());
-  }
-  return count;
-}
-
 void TBrowserTree::SetHasChildren(TBrowserNode* node, bool hasChildren) {
   if (!node || node->HasChildren == hasChildren) return;
   node->HasChildren = hasChildren;
@@ -134,6 +137,10 @@ void TBrowserTree::SetNodeVisible(TBrowserNode* node, bool visible) {
 
 TBrowserNode* TBrowserTree::FindNode(const TVornObject* object) const {
   if (!object) return nullptr;
+  const auto [first, last] = nodesByObject_.equal_range(object);
+  if (first == last) return nullptr;
+  if (std::next(first) == last) return first->second;
+  // Several nodes show the object: the first of them in depth-first order.
   std::vector<TBrowserNode*> pending;
   for (auto it = root_->Children.rbegin(); it != root_->Children.rend(); ++it) pending.push_back(it->get());
   while (!pending.empty()) {
@@ -142,6 +149,13 @@ TBrowserNode* TBrowserTree::FindNode(const TVornObject* object) const {
     if (node->Object == object) return node;
     for (auto it = node->Children.rbegin(); it != node->Children.rend(); ++it) pending.push_back(it->get());
   }
+  return nullptr;
+}
+
+TBrowserNode* TBrowserTree::ChildFor(const TBrowserNode* parent, const TVornObject* object) const {
+  const auto [first, last] = nodesByObject_.equal_range(object);
+  for (auto it = first; it != last; ++it)
+    if (it->second->Parent == parent) return it->second;
   return nullptr;
 }
 
@@ -288,9 +302,30 @@ int TBrowserTree::Indent(const TBrowserNode* node) const {
 
 void TBrowserTree::MarkRowsDirty() {
   rowsDirty_ = true;
-  if (updateCount_ > 0) return;
+  if (updateCount_ > 0) {
+    refreshAfterUpdate_ = true;
+    return;
+  }
   UpdateScrollBars();
-  viewport()->update();
+  if (RowsOnScreen() != paintedRows_) viewport()->update();
+}
+
+std::vector<TBrowserTree::TRowLook> TBrowserTree::RowsOnScreen() {
+  EnsureRows();
+  std::vector<TRowLook> looks;
+  const int first = FirstRowOnScreen();
+  for (int row = first, top = first * rowHeight_ - verticalScrollBar()->value();
+       row < static_cast<int>(rows_.size()) && top < viewport()->height(); ++row, top += rowHeight_) {
+    const TBrowserNode* node = rows_[static_cast<std::size_t>(row)];
+    TRowLook look{node, 0, 0};
+    int level = 0;
+    for (const TBrowserNode* n = node; n && n != root_.get() && level < 64; n = n->Parent, ++level)
+      if (n->NextSibling()) look.Lines |= std::uint64_t{1} << level;
+    look.Marks = static_cast<std::uint8_t>((node->Expanded ? 1 : 0) | (ShowsExpandButton(node) ? 2 : 0) |
+                                           (node->Selected ? 4 : 0) | (row == 0 ? 8 : 0));
+    looks.push_back(look);
+  }
+  return looks;
 }
 
 void TBrowserTree::AppendRows(TBrowserNode* parent) {
@@ -371,17 +406,24 @@ void TBrowserTree::UpdateScrollBars() {
 void TBrowserTree::BeginUpdate() { ++updateCount_; }
 
 void TBrowserTree::EndUpdate() {
-  if (updateCount_ > 0 && --updateCount_ == 0) MarkRowsDirty();
+  if (updateCount_ > 0 && --updateCount_ == 0 && std::exchange(refreshAfterUpdate_, false)) MarkRowsDirty();
 }
 
 void TBrowserTree::InvalidateNode(const TBrowserNode* node) {
-  if (updateCount_ > 0) return;
+  if (updateCount_ > 0) {
+    refreshAfterUpdate_ = true;
+    return;
+  }
   if (const std::optional<int> top = RowTop(node))
     viewport()->update(QRect(0, *top, viewport()->width(), rowHeight_));
 }
 
 void TBrowserTree::InvalidateViewport() {
-  if (updateCount_ == 0) viewport()->update();
+  if (updateCount_ > 0) {
+    refreshAfterUpdate_ = true;
+    return;
+  }
+  viewport()->update();
 }
 
 // ---- header ----
@@ -440,7 +482,7 @@ void TBrowserTree::paintEvent(QPaintEvent* event) {
   QPainter painter(viewport());
   const QRect area = event->rect();
   painter.fillRect(area, Qt::white);
-  EnsureRows();
+  paintedRows_ = RowsOnScreen();
   client_.BeforePaint();
   const int xOffset = HorizontalOffset();
   const int first = FirstRowOnScreen();

@@ -5,8 +5,10 @@
 // rows of different classes can each have their own columns.
 #include <QAbstractScrollArea>
 #include <QString>
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "ui/browser/browser_node.h"
@@ -87,11 +89,13 @@ class TBrowserTree final : public QAbstractScrollArea {
   void DeleteNode(TBrowserNode* node);
   void DeleteChildren(TBrowserNode* node);
   void Clear();
-  std::size_t NodeCount() const;  // every node below the invisible root
+  std::size_t NodeCount() const { return nodesByObject_.size(); }  // every node below the invisible root
   void SetHasChildren(TBrowserNode* node, bool hasChildren);
   void SetNodeVisible(TBrowserNode* node, bool visible);
   // The first node in depth-first order whose object is `object`.
   TBrowserNode* FindNode(const TVornObject* object) const;
+  // The child of `parent` whose object is `object`, or none.
+  TBrowserNode* ChildFor(const TBrowserNode* parent, const TVornObject* object) const;
 
   // ---- expansion ----
   // Expanding a node without children asks the client to fill it; a node that stays empty loses
@@ -133,6 +137,8 @@ class TBrowserTree final : public QAbstractScrollArea {
   void ScrollIntoView(const TBrowserNode* node);
   int HorizontalOffset() const;
 
+  // Between BeginUpdate and the matching EndUpdate rows are neither rebuilt nor repainted; the end
+  // does both once, when anything in between asked for it.
   void BeginUpdate();
   void EndUpdate();
   void InvalidateNode(const TBrowserNode* node);
@@ -155,10 +161,20 @@ class TBrowserTree final : public QAbstractScrollArea {
   bool viewportEvent(QEvent* event) override;
 
  private:
+  // What a row on screen shows of the tree's structure; the client paints the rest.
+  struct TRowLook {
+    const TBrowserNode* Node = nullptr;
+    std::uint64_t Lines = 0;  // per level, from the row's own: a line goes on down to a next sibling
+    std::uint8_t Marks = 0;   // expanded, expand button, selected, the very first row
+    bool operator==(const TRowLook&) const = default;
+  };
+  std::vector<TRowLook> RowsOnScreen();
+
   void MarkRowsDirty();
   void EnsureRows();
   void AppendRows(TBrowserNode* parent);
   void RenumberFrom(TBrowserNode* parent, std::size_t position);
+  // Drops focus, selection and the object look-up entries that lie in the node's subtree.
   void ForgetSubtree(TBrowserNode* node);
   void UpdateScrollBars();
   void LayoutHeader();
@@ -171,8 +187,13 @@ class TBrowserTree final : public QAbstractScrollArea {
 
   TBrowserTreeClient& client_;
   std::unique_ptr<TBrowserNode> root_;
+  // Every node below the root by its object, so that finding an object's node walks nothing.
+  std::unordered_multimap<const TVornObject*, TBrowserNode*> nodesByObject_;
   std::vector<TBrowserNode*> rows_;
   bool rowsDirty_ = true;
+  // The rows on screen at the last paint: a change of the rows that leaves these as they were
+  // (nodes added or removed further down) repaints nothing.
+  std::vector<TRowLook> paintedRows_;
   TBrowserNode* focused_ = nullptr;
   int focusedColumn_ = 0;
   TBrowserNode* selectionAnchor_ = nullptr;
@@ -182,6 +203,7 @@ class TBrowserTree final : public QAbstractScrollArea {
   int treeIndent_ = 18;
   int contentWidth_ = 0;
   int updateCount_ = 0;
+  bool refreshAfterUpdate_ = false;  // something asked for a rebuild or repaint during an update
   QHeaderView* header_;
   THeaderModel* headerModel_;
 };

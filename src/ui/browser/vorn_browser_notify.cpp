@@ -17,6 +17,16 @@ bool IsStillSubOf(const TVornObject* owner, const std::unordered_set<const TVorn
   return owner && subs.contains(object);
 }
 
+// The object's place among its owner's sub-objects, or -1. New objects mostly come last, so the
+// search starts at the end: listing thousands of new nodes one by one stays linear.
+std::int32_t PlaceAmongSubs(const TVornObject& owner, const TVornObject* object) {
+  const TSCollection* subs = owner.SubObjects();
+  if (!subs) return -1;
+  for (TSobject* const* item = subs->end(); item != subs->begin();)
+    if (*--item == object) return static_cast<std::int32_t>(item - subs->begin());
+  return -1;
+}
+
 std::unordered_set<const TVornObject*> SubsOf(const TVornObject* owner) {
   std::unordered_set<const TVornObject*> subs;
   if (owner && owner->SubObjects())
@@ -67,10 +77,9 @@ void TVornBrowser::Inserted(TVornObject* object) {
     return;
   }
   if (ownerNode->Expanded) {
-    for (const auto& child : ownerNode->Children)
-      if (child->Object == object) return;
+    if (tree_->ChildFor(ownerNode, object)) return;
     // The object's place among the nodes: never beyond the nodes there are.
-    const std::int32_t index = std::min<std::int32_t>(owner->IndexOfSub(object),
+    const std::int32_t index = std::min<std::int32_t>(PlaceAmongSubs(*owner, object),
                                                       static_cast<std::int32_t>(ownerNode->Children.size()));
     if (index < 0) return;
     TBrowserNode* node = tree_->InsertChild(ownerNode, static_cast<std::size_t>(index), object);

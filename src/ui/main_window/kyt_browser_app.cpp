@@ -85,7 +85,7 @@ void TKytMainWindow::FormCreate(const TAppPlatform& platform) {
   boxes_->SetNodeDialogs(&nodeDialogs_);
   if (platform.MaxNodes) boxes_->SetMaxDiscoveredNodes(*platform.MaxNodes);
   boxes_->OnNodeLimitReached = [this] { ShowMessage(QString::fromStdString(boxes_->NodeLimitWarning()), true); };
-  boxes_->Start(TKytNetwork{&platform.Sockets, &platform.Timers, platform.Interface});
+  boxes_->Start(TKytNetwork{&platform.Sockets, &platform.Timers, platform.Interface, platform.ReadPacing});
   if (platform.Definitions) {
     if (const std::string error = LoadDefinitionsFile(*boxes_, *platform.Definitions); !error.empty())
       ShowMessage(QString::fromStdString("Predefined nodes not loaded: " + error), true);

@@ -2,6 +2,7 @@
 // The utility's main window: every KYT node on the network, live, in one browser rooted at the
 // node collection, and the Set row that gives the node with a typed MAC address a new IP address.
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <memory>
@@ -40,6 +41,8 @@ struct TAppPlatform {
   std::optional<std::filesystem::path> Definitions;
   // How many nodes heard on the network are listed; none: the collection's default.
   std::optional<std::size_t> MaxNodes;
+  // How long replies gather after a read before the next (TKytNetwork::ReadPacing); 0: none.
+  std::chrono::milliseconds ReadPacing{0};
 };
 
 // The window keeps "BasicVornAppForm5" as its object name, and its controls their original names.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -49,7 +50,12 @@ class CtlCommandsTest : public ::testing::Test {
     RegisterKytTypes();
   }
 
-  void SetUp() override {
+  void SetUp() override { Restart(); }
+
+  // A fresh collection, as a new kytctl process makes.
+  void Restart() {
+    boxes.reset();
+    boxes = MakeOwned<TKytBoxes>();
     boxes->SetClock(&clock);
     boxes->Start(TKytNetwork{&network, &timers, std::nullopt});
     ASSERT_TRUE(boxes->Started());
@@ -184,6 +190,58 @@ TEST_F(CtlCommandsTest, DiscoverPollsAPredefinedNodeByUnicastAndListsItAsPredefi
   for (const auto& datagram : sent) {
     EXPECT_EQ(datagram.Destination, (UdpEndpoint{Ipv4Address(127, 0, 1, 2), kKytCommandPort}));
     EXPECT_EQ(DecodeCommand(datagram.Bytes), KytCommand(KytPoll{}));
+  }
+}
+
+// Discovery without --seconds lists the nodes heard within one status period and a margin: the
+// same nodes a fixed window of three seconds lists, in well under half the time.
+TEST_F(CtlCommandsTest, DiscoverReturnsAfterOneStatusPeriodWithTheNodesAFixedWindowLists) {
+  StartNodes(1000);
+  const auto discover = [this](const std::vector<std::string>& args) {
+    Restart();
+    const std::int64_t start = clock.NowMs();
+    EXPECT_EQ(Run(args), ExitOk) << err.str();
+    return std::pair{out.str(), clock.NowMs() - start};
+  };
+  // The nodes as the JSON lists them, one a line, in order of hearing: sorted to compare.
+  const auto nodes = [](const std::string& json) {
+    std::vector<std::string> lines;
+    std::istringstream in(json);
+    for (std::string line; std::getline(in, line);) {
+      while (!line.empty() && (line.front() == '[' || line.front() == ' ')) line.erase(0, 1);
+      while (!line.empty() && (line.back() == ']' || line.back() == ',')) line.pop_back();
+      lines.push_back(line);
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  };
+  const auto [early, earlyMs] = discover({"discover", "--json"});
+  const auto [fixed, fixedMs] = discover({"discover", "--seconds", "3", "--json"});
+  EXPECT_EQ(nodes(early), nodes(fixed));
+  EXPECT_EQ(nodes(early).size(), 3u) << early;
+  EXPECT_EQ(earlyMs, 1250);
+  EXPECT_EQ(fixedMs, 3000);
+}
+
+TEST_F(CtlCommandsTest, DiscoverWaitsForPolledNodesUpToOnePollPeriod) {
+  StartNodes(60'000);  // after their first status, the nodes answer only polls for a minute
+  struct Case {
+    std::vector<std::string> Args;
+    std::int64_t ElapsedMs;
+    bool Listed;
+  };
+  const Case cases[] = {
+      {{"discover", "--json", "--poll", "127.0.1.2"}, 1250, true},               // answered within the period
+      {{"discover", "--json", "--period", "200", "--poll", "127.0.1.2"}, 450, true},  // answered at once
+      {{"discover", "--json", "--period", "200", "--poll", "127.0.9.9"}, 1000, false},  // nobody there
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Args.back());
+    Restart();
+    const std::int64_t start = clock.NowMs();
+    ASSERT_EQ(Run(c.Args), ExitOk) << err.str();
+    EXPECT_EQ(clock.NowMs() - start, c.ElapsedMs);
+    EXPECT_EQ(out.str().find(R"("name":"Sim 2")") != std::string::npos, c.Listed) << out.str();
   }
 }
 

@@ -26,7 +26,8 @@ TEST(ParseCommandLine, AcceptsWellFormedCommandLines) {
       {{"discover"},
        [](const Options& o) {
          EXPECT_EQ(o.Command, Verb::Discover);
-         EXPECT_EQ(o.Seconds, 3);
+         EXPECT_FALSE(o.Seconds);
+         EXPECT_EQ(o.PeriodMs, 1000);
          EXPECT_FALSE(o.Json);
          EXPECT_TRUE(o.Poll.empty());
          EXPECT_FALSE(o.Interface);
@@ -41,6 +42,7 @@ TEST(ParseCommandLine, AcceptsWellFormedCommandLines) {
          EXPECT_EQ(o.Poll, (std::vector<Ipv4Address>{{127, 0, 1, 3}, {10, 0, 0, 7}}));
          EXPECT_EQ(o.Interface, Ipv4Address(127, 0, 0, 1));
        }},
+      {{"discover", "--period", "250"}, [](const Options& o) { EXPECT_EQ(o.PeriodMs, 250); }},
       {{"set-ip", "--mac", "02:4b:59:10:00:01", "--ip", "127.0.2.9"},
        [](const Options& o) {
          EXPECT_EQ(o.Command, Verb::SetIp);
@@ -159,6 +161,8 @@ TEST(ParseCommandLine, RefusesMalformedCommandLinesWithAOneLineReason) {
       {{"discover", "--seconds", "0"}, "--seconds"},
       {{"discover", "--seconds", "2s"}, "--seconds"},
       {{"discover", "--seconds", "3601"}, "--seconds"},
+      {{"discover", "--period", "99"}, "--period: expected milliseconds from 100 to 60000"},
+      {{"discover", "--seconds", "2", "--period", "500"}, "--period and --seconds: give one of them"},
       {{"discover", "--poll", "node7"}, "--poll: 'node7' is not an IPv4 address"},
       {{"discover", "--interface", "lo"}, "--interface: 'lo' is not an IPv4 address"},
       {{"discover", "extra"}, "unexpected argument 'extra'"},

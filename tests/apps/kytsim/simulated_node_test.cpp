@@ -34,6 +34,8 @@ KytStatusReply Decoded(const std::optional<std::vector<std::uint8_t>>& datagram)
   return reply.value_or(KytStatusReply{});
 }
 
+std::vector<TKytPortRecord> PortsOf(const KytStatusReply& reply) { return {reply.Ports.begin(), reply.Ports.end()}; }
+
 std::vector<std::uint8_t> Poll() { return EncodeCommand(KytPoll{}); }
 
 TEST(SimulatedNode, ReportsItsModelsReply) {
@@ -64,7 +66,7 @@ TEST(SimulatedNode, AppliesPortSettingsVerbatimAndShowsSavePending) {
   ports[1].Unused15[7] = 0x5A;
   EXPECT_FALSE(node.HandleDatagram(EncodeCommand(KytPortSettingsCommand{kMac, ports}), 0));
   const auto reply = Decoded(node.PeriodicDatagram(0));
-  EXPECT_EQ(reply.Ports, ports);
+  EXPECT_EQ(PortsOf(reply), ports);
   EXPECT_EQ(reply.SavePending, 1);
 }
 
@@ -75,7 +77,7 @@ TEST(SimulatedNode, IgnoresCommandsForOtherNodesAndOfTheWrongModel) {
   node.HandleDatagram(std::vector<std::uint8_t>{0x01}, 0);
   const auto reply = Decoded(node.PeriodicDatagram(0));
   EXPECT_EQ(reply.Name, "Sim 1");
-  EXPECT_EQ(reply.Ports, Config(KytModel::Kyt2_10).Ports);
+  EXPECT_EQ(PortsOf(reply), Config(KytModel::Kyt2_10).Ports);
   EXPECT_EQ(reply.SavePending, 0);
 }
 

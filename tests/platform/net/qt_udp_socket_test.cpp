@@ -104,6 +104,36 @@ TEST_F(QtUdpSocketTest, UnicastPrefersTheSocketBoundToTheDestinationAddress) {
   EXPECT_TRUE(wildcard.payloads.empty());
 }
 
+// A burst waiting in the kernel comes out in one call, each datagram in its own buffer with its
+// sender, the rest of each used buffer zero.
+TEST_F(QtUdpSocketTest, ReceiveManyTakesABurstAtOnce) {
+  QtUdpSocket receiver;
+  ASSERT_TRUE(receiver.Bind(kLoopback, 0)) << receiver.ErrorText();
+  QEventLoop loop;
+  receiver.SetDatagramReadyHandler([&loop] { loop.quit(); });
+  QtUdpSocket sender;
+  ASSERT_TRUE(sender.Bind(Ipv4Address(127, 0, 1, 7), 0)) << sender.ErrorText();
+  constexpr std::size_t Sent = 5;
+  for (std::uint8_t n = 1; n <= Sent; ++n)
+    ASSERT_TRUE(sender.SendTo(std::vector<std::uint8_t>(n, n), *receiver.LocalEndpoint())) << sender.ErrorText();
+  ASSERT_TRUE(RunUntilQuit(loop));
+
+  std::vector<UdpSocket::ReceiveBuffer> buffers(8);
+  for (auto& buffer : buffers) buffer.fill(0xEE);
+  std::vector<UdpSocket::Received> received(buffers.size());
+  ASSERT_EQ(receiver.ReceiveMany(buffers, received), Sent);
+  for (std::size_t i = 0; i < Sent; ++i) {
+    SCOPED_TRACE(i);
+    const auto n = static_cast<std::uint8_t>(i + 1);
+    EXPECT_EQ(received[i].Length, n);
+    EXPECT_EQ(received[i].Source, *sender.LocalEndpoint());
+    EXPECT_EQ(buffers[i][0], n);
+    EXPECT_EQ(buffers[i][n], 0);
+    EXPECT_EQ(buffers[i].back(), 0);
+  }
+  EXPECT_EQ(receiver.ReceiveMany(buffers, received), 0u);
+}
+
 TEST_F(QtUdpSocketTest, TimeToLiveSetBeforeBindStillApplies) {
   QtUdpSocket socket;
   ASSERT_TRUE(socket.SetMulticastTtl(128));

@@ -3,6 +3,7 @@
 // command lines, every registered class as an object stream of every format version, and a
 // definitions file. Run again when a format changes:
 //   build-fuzz/bin/kyt_fuzz_seeds tests/fuzz/corpus
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,9 @@
 
 #include "collection_ops.h"
 #include "connections/register_connections.h"
+#include "ethernet_dmx/pathport_datagram.h"
+#include "ethernet_dmx/pool_packet.h"
+#include "ethernet_dmx/shownet_datagram.h"
 #include "fuzz_records.h"
 #include "kyt/kyt_wire.h"
 #include "kyt/register_kyt.h"
@@ -79,6 +83,21 @@ void WriteWireSeeds(const fs::path& root) {
   for (const auto& [name, command] : Commands()) corpus.Add("command-" + name, EncodeCommand(command));
   corpus.Add("address", std::string("192.168.0.162"));
   corpus.Add("mac", std::string("02:4B:59:10:00:01"));
+}
+
+void WriteEthernetSeeds(const fs::path& root) {
+  const Corpus corpus(root, "ethernet_wire_fuzz");
+  std::array<std::uint8_t, PoolUniverseSlots> look{};
+  for (std::size_t i = 0; i < 48; ++i) look[i] = 255;
+  for (std::size_t i = 48; i < 160; ++i) look[i] = static_cast<std::uint8_t>(i * 37 % 251);
+  std::array<std::uint8_t, PoolUniverseSlots> ramp{};
+  for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<std::uint8_t>(i);
+  corpus.Add("pool-compressed", EncodePoolUniverse(1, 2, look, true));
+  corpus.Add("pool-raw", EncodePoolRawUniverse(1, 2, 1, ramp));
+  corpus.Add("pool-run", EncodePoolSlotRun(3, 4, 100, std::span(look).first(20)));
+  corpus.Add("shownet-compressed", EncodeShowNetBlock(1024, look, 7));
+  corpus.Add("shownet-raw", EncodeShowNetBlock(0, ramp, 8));
+  corpus.Add("pathport", EncodePathport(1536, 512, look, 9));
 }
 
 void WriteCollectionSeeds(const fs::path& root) {
@@ -185,6 +204,7 @@ int main(int argc, char** argv) {
   kyt::RegisterKytTypes();
   const fs::path root = argv[1];
   WriteWireSeeds(root);
+  WriteEthernetSeeds(root);
   WriteCollectionSeeds(root);
   WriteSimulatorSeeds(root);
   WriteCommandLineSeeds(root);

@@ -4,6 +4,11 @@
 #include <QNetworkAddressEntry>
 #include <QVariant>
 
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <cstring>
+
 namespace kyt::platform {
 namespace {
 
@@ -40,7 +45,7 @@ bool QtUdpSocket::Bind(Ipv4Address address, std::uint16_t port) {
   }
   socket_.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, kReceiveBufferBytes);
   ApplyMulticastOptions();
-  return true;
+  return ApplyBroadcast();
 }
 
 bool QtUdpSocket::SetMulticastInterface(std::optional<Ipv4Address> interfaceAddress) {
@@ -72,6 +77,19 @@ bool QtUdpSocket::JoinMulticastGroup(Ipv4Address group) {
   const bool joined = interface_.isValid() ? socket_.joinMulticastGroup(ToQt(group), interface_)
                                            : socket_.joinMulticastGroup(ToQt(group));
   return joined || Fail(socket_.errorString().toStdString());
+}
+
+bool QtUdpSocket::SetBroadcast(bool on) {
+  broadcast_ = on;
+  return ApplyBroadcast();
+}
+
+bool QtUdpSocket::ApplyBroadcast() {
+  if (!broadcast_ || !IsBound()) return true;
+  const int value = *broadcast_ ? 1 : 0;
+  if (setsockopt(static_cast<int>(socket_.socketDescriptor()), SOL_SOCKET, SO_BROADCAST, &value, sizeof value) == 0)
+    return true;
+  return Fail(std::string("broadcast: ") + std::strerror(errno));
 }
 
 void QtUdpSocket::SetDatagramReadyHandler(DatagramReadyHandler handler) { handler_ = std::move(handler); }
@@ -116,5 +134,25 @@ bool QtUdpSocket::Fail(std::string text) {
 }
 
 std::unique_ptr<UdpSocket> QtUdpSocketFactory::CreateUdpSocket() { return std::make_unique<QtUdpSocket>(); }
+
+std::vector<InterfaceAddress> QtUdpSocketFactory::InterfaceAddresses() const {
+  std::vector<InterfaceAddress> addresses;
+  for (const QNetworkInterface& candidate : QNetworkInterface::allInterfaces()) {
+    if (!candidate.flags().testFlag(QNetworkInterface::IsUp)) continue;
+    for (const QNetworkAddressEntry& entry : candidate.addressEntries()) {
+      if (entry.ip().protocol() != QAbstractSocket::IPv4Protocol) continue;
+      InterfaceAddress address;
+      address.Address = Ipv4Address(entry.ip().toIPv4Address());
+      address.Netmask = Ipv4Address(entry.netmask().toIPv4Address());
+      // Qt derives a broadcast address from the netmask even for loopback; only an interface that
+      // can broadcast has one.
+      if (candidate.flags().testFlag(QNetworkInterface::CanBroadcast) && !entry.broadcast().isNull())
+        address.Broadcast = Ipv4Address(entry.broadcast().toIPv4Address());
+      address.Loopback = candidate.flags().testFlag(QNetworkInterface::IsLoopBack);
+      addresses.push_back(address);
+    }
+  }
+  return addresses;
+}
 
 }  // namespace kyt::platform

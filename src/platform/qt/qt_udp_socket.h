@@ -16,6 +16,7 @@ class QtUdpSocket final : public UdpSocket {
   bool SetMulticastInterface(std::optional<Ipv4Address> interfaceAddress) override;
   bool SetMulticastTtl(int ttl) override;
   bool JoinMulticastGroup(Ipv4Address group) override;
+  bool SetBroadcast(bool on) override;
   void SetDatagramReadyHandler(DatagramReadyHandler handler) override;
   std::optional<Received> Receive(ReceiveBuffer& buffer) override;
   bool SendTo(std::span<const std::uint8_t> bytes, UdpEndpoint destination) override;
@@ -29,11 +30,14 @@ class QtUdpSocket final : public UdpSocket {
   bool IsBound() const;
   // Qt drops multicast options set before bind(), so they are kept here and applied after it.
   void ApplyMulticastOptions();
+  // Broadcast is a plain socket option; it needs the socket that bind() creates.
+  bool ApplyBroadcast();
   bool Fail(std::string text);
 
   QUdpSocket socket_;
   QNetworkInterface interface_;  // invalid: the system's choice
   std::optional<int> ttl_;
+  std::optional<bool> broadcast_;
   DatagramReadyHandler handler_;
   std::string error_;
 };
@@ -41,6 +45,7 @@ class QtUdpSocket final : public UdpSocket {
 class QtUdpSocketFactory final : public UdpSocketFactory {
  public:
   std::unique_ptr<UdpSocket> CreateUdpSocket() override;
+  std::vector<InterfaceAddress> InterfaceAddresses() const override;
 };
 
 }  // namespace kyt::platform

@@ -12,16 +12,17 @@ constexpr int DatagramsPerTurn = 64;
 constexpr std::int32_t UndetectedPicture = 1;
 constexpr platform::Ipv4Address LimitedBroadcast{255, 255, 255, 255};
 
-void ReceivePending(platform::UdpSocket& socket, const TDmxEtherProtocol::DatagramHandler& handler) {
+}  // namespace
+
+void TDmxEtherProtocol::ReceivePending(platform::UdpSocket& socket, const DatagramHandler& handler) {
   platform::UdpSocket::ReceiveBuffer buffer;
   for (int turn = 0; turn < DatagramsPerTurn; ++turn) {
     const auto received = socket.Receive(buffer);
     if (!received) return;
     handler(std::span<const std::uint8_t>(buffer.data(), received->Length), received->Source);
+    if (OnDatagram) OnDatagram(received->Source);
   }
 }
-
-}  // namespace
 
 std::unique_ptr<platform::UdpSocket> TDmxEtherProtocol::OpenSocket(std::string_view baseName, std::uint16_t port,
                                                                    std::span<const platform::Ipv4Address> groups,
@@ -36,7 +37,7 @@ std::unique_ptr<platform::UdpSocket> TDmxEtherProtocol::OpenSocket(std::string_v
     return nullptr;
   }
   platform::UdpSocket* raw = socket.get();
-  socket->SetDatagramReadyHandler([raw, handler = std::move(handler)] { ReceivePending(*raw, handler); });
+  socket->SetDatagramReadyHandler([this, raw, handler = std::move(handler)] { ReceivePending(*raw, handler); });
   return socket;
 }
 

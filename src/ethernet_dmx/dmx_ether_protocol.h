@@ -46,6 +46,9 @@ class TDmxEtherProtocol : public TDmxAdapter {
   // that is not loopback); the limited broadcast address 255.255.255.255 when it has none.
   platform::Ipv4Address DefaultBroadcast() const;
 
+  // Told after every datagram the protocol's sockets received has been handled, with its sender.
+  std::function<void(platform::UdpEndpoint source)> OnDatagram;
+
   // Bind addresses kept for protocols that use them (dotted IPv4 texts).
   const std::string& InputIp() const { return inputIp_; }
   const std::string& OutputIp() const { return outputIp_; }
@@ -68,6 +71,9 @@ class TDmxEtherProtocol : public TDmxAdapter {
                                                   DatagramHandler handler);
 
  private:
+  // Reads what waits on the socket, a bounded number of datagrams per turn of the event loop.
+  void ReceivePending(platform::UdpSocket& socket, const DatagramHandler& handler);
+
   TEtherNetwork network_;
   bool initializationFailed_ = false;
   std::string inputIp_;

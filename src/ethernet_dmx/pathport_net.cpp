@@ -1,5 +1,6 @@
 #include "ethernet_dmx/pathport_net.h"
 
+#include <algorithm>
 #include <array>
 
 #include "dmx/dmx_area.h"
@@ -26,10 +27,14 @@ void TPathPortNet::Open() {
 }
 
 void TPathPortNet::SendBlock(TDmxArea& area, std::int32_t blockIndex, std::uint32_t) {
-  const TDmxBlock* block = area.Block(blockIndex);
-  if (!block || !socket_) return;
-  socket_->SendTo(EncodePathport(block->Universe(), block->Size(), block->Data(), packetCounter_++),
-                  {PathportGroup, PathportPort});
+  if (const TDmxBlock* block = area.Block(blockIndex))
+    SendSlots(block->Universe(), std::span(block->Data()).first(block->Size()));
+}
+
+bool TPathPortNet::SendSlots(std::uint16_t firstSlot, std::span<const std::uint8_t> slots) {
+  if (!socket_) return false;
+  const auto count = static_cast<std::uint16_t>(std::min<std::size_t>(slots.size(), PathportSentSlots));
+  return socket_->SendTo(EncodePathport(firstSlot, count, slots, packetCounter_++), {PathportGroup, PathportPort});
 }
 
 void TPathPortNet::HandleDatagram(std::span<const std::uint8_t> datagram) {

@@ -22,6 +22,9 @@ class TPathPortNet final : public TFlatSlotProtocol {
 
   // Sends the block to the group; the target address is not used. Nothing is sent before Open.
   void SendBlock(TDmxArea& area, std::int32_t blockIndex, std::uint32_t targetAddress) override;
+  // Sends the slots (the first 512 of them) from the flat address firstSlot; false when nothing
+  // could go, before Open too.
+  bool SendSlots(std::uint16_t firstSlot, std::span<const std::uint8_t> slots);
   std::uint16_t PacketCounter() const { return packetCounter_; }
 
   // A datagram of 24 bytes or more marks the protocol detected; DMX data of either format is

@@ -41,10 +41,10 @@ void TShowNet::SendBlock(TDmxArea& area, std::int32_t blockIndex, std::uint32_t 
   SendSlots(block->Universe(), block->Data(), target);
 }
 
-void TShowNet::SendSlots(std::uint16_t firstSlot, std::span<const std::uint8_t> slots, platform::Ipv4Address target) {
+bool TShowNet::SendSlots(std::uint16_t firstSlot, std::span<const std::uint8_t> slots, platform::Ipv4Address target) {
   Open();
-  if (!dataSocket_) return;
-  dataSocket_->SendTo(EncodeShowNetBlock(firstSlot, slots, packetCounter_++), {target, ShowNetDataPort});
+  return dataSocket_ &&
+         dataSocket_->SendTo(EncodeShowNetBlock(firstSlot, slots, packetCounter_++), {target, ShowNetDataPort});
 }
 
 void TShowNet::HandleDatagram(std::span<const std::uint8_t> datagram, platform::Ipv4Address sender) {

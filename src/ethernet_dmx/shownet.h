@@ -25,7 +25,8 @@ class TShowNet final : public TFlatSlotProtocol {
   // Sends the block (start address Universe + 1) to the target address, or broadcasts it when the
   // address is 0. Opens the sockets when needed.
   void SendBlock(TDmxArea& area, std::int32_t blockIndex, std::uint32_t targetAddress) override;
-  void SendSlots(std::uint16_t firstSlot, std::span<const std::uint8_t> slots, platform::Ipv4Address target);
+  // Sends the slots (at most 512) from the flat address firstSlot; false when they could not go.
+  bool SendSlots(std::uint16_t firstSlot, std::span<const std::uint8_t> slots, platform::Ipv4Address target);
   std::uint16_t PacketCounter() const { return packetCounter_; }
 
   void HandleDatagram(std::span<const std::uint8_t> datagram, platform::Ipv4Address sender);

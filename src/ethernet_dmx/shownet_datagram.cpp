@@ -16,12 +16,12 @@ constexpr std::array<std::uint8_t, 4> Marker{0x00, 0x00, 0x00, 0x08};
 constexpr std::size_t NameFieldSize = 9;
 constexpr std::size_t DataIndexBase = 36;
 constexpr std::uint16_t FirstDataIndex = ShowNetHeaderSize - DataIndexBase;
-constexpr std::uint16_t SentSlotCount = 512;
 
 }  // namespace
 
 std::vector<std::uint8_t> EncodeShowNetBlock(std::uint16_t firstSlot, std::span<const std::uint8_t> slots,
                                              std::uint16_t counter) {
+  slots = slots.first(std::min(slots.size(), RawUniverseDataLength));
   std::array<std::uint8_t, RawUniverseDataLength - 1> tokens;
   const std::optional<std::size_t> encoded = EncodeRunLength(slots, tokens);
   // Raw slots when the tokens would not be shorter: then the data is exactly 512 bytes.
@@ -35,7 +35,7 @@ std::vector<std::uint8_t> EncodeShowNetBlock(std::uint16_t firstSlot, std::span<
   out.U32Be(0);
   out.U16Le(static_cast<std::uint16_t>(firstSlot + 1));
   out.Zeros(6);
-  out.U16Le(SentSlotCount);
+  out.U16Le(static_cast<std::uint16_t>(slots.size()));
   out.Zeros(6);
   out.U16Le(FirstDataIndex);
   out.U16Le(static_cast<std::uint16_t>(FirstDataIndex + data.size()));

@@ -36,9 +36,9 @@ inline constexpr std::size_t ShowNetMinLength = 48;
 inline constexpr std::size_t ShowNetMaxEntrySlots = 2048;
 inline constexpr std::string_view ShowNetSenderName = "VornNet";
 
-// One block as this system sends it: entry 0 starts at flat address firstSlot + 1 (firstSlot is
-// 0-based) and holds 512 slots, its data the run-length encoding of `slots` or, when that is not
-// shorter than 512 bytes, the raw slots.
+// Slots as this system sends them: entry 0 starts at flat address firstSlot + 1 (firstSlot is
+// 0-based) and holds the slots (at most 512; a block sends its 512), its data their run-length
+// encoding or, when that is not shorter than 512 bytes, the slots raw in a 512-byte field.
 std::vector<std::uint8_t> EncodeShowNetBlock(std::uint16_t firstSlot, std::span<const std::uint8_t> slots,
                                              std::uint16_t counter);
 

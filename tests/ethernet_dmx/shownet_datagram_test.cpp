@@ -41,6 +41,15 @@ TEST(ShowNetDatagram, IncompressibleBlockCarriesRawSlots) {
   EXPECT_TRUE(test::BytesEqual(expected, EncodeShowNetBlock(0, ramp, 0)));
 }
 
+TEST(ShowNetDatagram, FewerSlotsGoOutWithTheirOwnCount) {
+  const Bytes slots(20, 9);
+  const Bytes datagram = EncodeShowNetBlock(99, slots, 0);
+  EXPECT_EQ(datagram[14], 20);
+  EXPECT_EQ(datagram[15], 0);
+  EXPECT_TRUE(test::BytesEqual(Bytes{0x80 | 19, 9, 0x01, 9}, std::span(datagram).subspan(47)));
+  EXPECT_EQ(EncodeShowNetBlock(0, Bytes(600, 1), 0)[15], 2) << "at most 512 slots";
+}
+
 TEST(ShowNetDatagram, SentBlocksDecodeToTheirSlots) {
   for (const test::Universe& slots : {test::ZeroUniverse(), test::RampUniverse(), test::StageLookUniverse()}) {
     const Bytes datagram = EncodeShowNetBlock(511, slots, 3);

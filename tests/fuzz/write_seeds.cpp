@@ -159,6 +159,10 @@ void WriteCommandLineSeeds(const fs::path& root) {
   corpus.Add("port", line({"port", "--mac", "024b59100001", "--port", "2", "--mode", "DMX Out", "--universe", "7",
                            "--unicast", "10.0.0.9", "--interface", "127.0.0.1"}));
   corpus.Add("name", line({"name", "--mac", "02-4B-59-10-00-01", "--timeout", "2", "Stage left"}));
+  corpus.Add("dmx-send", line({"dmx", "send", "--protocol", "pool", "--group", "1", "--universe", "2", "--offset", "10",
+                               "--count", "11", "--levels", "1,2,255", "--target", "127.0.1.1", "--repeat", "3"}));
+  corpus.Add("dmx-listen", line({"dmx", "listen", "--protocol", "shownet", "--address", "1024", "--frames", "2",
+                                 "--json"}));
   corpus.Add("kytsim", line({"--kyt2", "2", "--kyt8", "1", "--uninit", "1", "--base-ip", "127.0.1.1", "--port",
                              "1:1:4:0:3", "--name", "Sim #", "--firmware", "1.5.4.0", "--interval", "500"}));
 }

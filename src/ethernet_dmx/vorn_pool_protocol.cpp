@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "dmx/dmx_area.h"
 #include "platform/registry.h"
@@ -25,6 +26,12 @@ TVornPoolProtocol::TVornPoolProtocol() {
 }
 
 TVornPoolProtocol::~TVornPoolProtocol() = default;
+
+void TVornPoolProtocol::BeforeDestruction() {
+  if (TPoolNodeLink* link = std::exchange(nodeLink_, nullptr)) link->PoolDestroyed(*this);
+  socket_.reset();
+  TDmxEtherProtocol::BeforeDestruction();
+}
 
 void TVornPoolProtocol::Open() {
   if (socket_ || InitializationFailed()) return;

@@ -13,6 +13,8 @@
 
 namespace kyt {
 
+class TVornPoolProtocol;
+
 inline constexpr const char* VornPoolProtocolName = "VornNet DMX Pool";
 
 // What the pool asks of the node collection it is linked with.
@@ -23,6 +25,8 @@ class TPoolNodeLink {
   virtual bool SupportsCompressedPool(std::optional<platform::Ipv4Address> node) = 0;
   // A raw universe received from the sender, as the whole datagram.
   virtual void DeliverPoolData(platform::Ipv4Address sender, std::span<const std::uint8_t> datagram) = 0;
+  // The linked pool is being destroyed; nothing may reach it any more.
+  virtual void PoolDestroyed(TVornPoolProtocol& pool) = 0;
 
  protected:
   ~TPoolNodeLink() = default;
@@ -57,6 +61,8 @@ class TVornPoolProtocol final : public TDmxEtherProtocol {
   // "OutputEnabled": a true value opens the socket at once.
   void LoadSettings(platform::RegistryKey& key) override;
   void SaveSettings(platform::RegistryKey& key) override;
+  // Tells the linked node collection first.
+  void BeforeDestruction() override;
 
  private:
   std::unique_ptr<platform::UdpSocket> socket_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dmx/dmx_area.h"
 #include "platform/clock.h"
 #include "platform/settings_store.h"
 
@@ -271,6 +272,20 @@ bool TKytBoxes::SupportsCompressedPool(const TCustomKytBox* node) {
     if (child && !child->Predefined() && child->Firmware() <= CompressedPoolFirmware) return false;
   }
   return true;
+}
+
+void TKytBoxes::DeliverPoolData(platform::Ipv4Address sender, std::span<const std::uint8_t> datagram) {
+  constexpr std::size_t PortIndexOffset = 4;
+  constexpr std::size_t SlotsOffset = 5;
+  constexpr std::size_t RawUniverseLength = SlotsOffset + 512;
+  TCustomKytBox* node = FindPredefinedByIp(sender);
+  if (!node || !node->OutArea() || datagram.size() < RawUniverseLength) return;
+  const std::uint8_t port = datagram[PortIndexOffset];
+  if (port > 1) return;
+  if (TDmxBlock* block = node->OutArea()->Block(port)) {
+    std::size_t offset = SlotsOffset;
+    block->WriteFrom(datagram, offset, RawUniverseLength);
+  }
 }
 
 // ---- index ----

@@ -34,6 +34,8 @@ class RecordingLink final : public TPoolNodeLink {
   void DeliverPoolData(platform::Ipv4Address sender, std::span<const std::uint8_t> datagram) override {
     Delivered.push_back({sender, Bytes(datagram.begin(), datagram.end())});
   }
+  void PoolDestroyed(TVornPoolProtocol&) override { ++Destroyed; }
+  int Destroyed = 0;
   bool Compressed = true;
   std::vector<std::optional<platform::Ipv4Address>> Asked;
   std::vector<std::pair<platform::Ipv4Address, Bytes>> Delivered;
@@ -156,7 +158,8 @@ TEST_F(PoolProtocolTest, LinkedNodesDecideCompressionAndReceiveRawUniverses) {
   ASSERT_EQ(link.Delivered.size(), 1u) << "only raw universes are handed on";
   EXPECT_EQ(link.Delivered[0].first, node);
   EXPECT_EQ(link.Delivered[0].second, fromNode);
-  pool->SetNodeLink(nullptr);
+  pool.reset();
+  EXPECT_EQ(link.Destroyed, 1) << "the link hears that the pool goes";
 }
 
 TEST_F(PoolProtocolTest, SocketsThatCannotOpenShowInTheName) {

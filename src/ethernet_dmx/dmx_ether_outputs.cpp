@@ -107,6 +107,12 @@ void TDmxEtherOutputs::AfterInsertSub(TVornObject* object) {
   if (!wrapper || !wrapper->InputObject()) return;
   wrapper->InputObject()->SetNetwork(network_);
   if (opened_) wrapper->InputObject()->Open();
+  if (OnWrappersChanged) OnWrappersChanged();
+}
+
+void TDmxEtherOutputs::AfterRemoveSub(TVornObject* object) {
+  TVornObject::AfterRemoveSub(object);
+  if (OnWrappersChanged) OnWrappersChanged();
 }
 
 std::int32_t TDmxEtherOutputs::GetImageIndex(std::int32_t, std::int32_t) { return NetworkImageIndex(TypeId()); }
@@ -145,6 +151,11 @@ void TDmxEtherOutputs::HandleMenuCommand(TVornMenuItem& item) {
 void TDmxEtherOutputs::Dispatch(TObjectMessage& message) {
   TVornObject::Dispatch(message);
   if (message.Msg == vmOpenProtocols && message.WParam == vmOpenProtocolsCode) OpenProtocols();
+  if (message.Msg != vmOwnerTick) return;
+  for (std::int32_t i = 0; i < WrapperCount(); ++i) {
+    TObjectMessage tick{vmOwnerTick};
+    if (TEtherOutputProtocol* wrapper = Wrapper(i); wrapper && wrapper->InputObject()) wrapper->InputObject()->Dispatch(tick);
+  }
 }
 
 void TDmxEtherOutputs::SaveToStore(TValueStore& store, const std::string& section) {

@@ -3,6 +3,7 @@
 // for a protocol of this system ("Add Protocol"); it hands its network to every wrapped protocol,
 // opens them, and keeps the wrappers with their protocols, targets and blocks in a settings store.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,8 @@ class TDmxEtherOutputs : public TVornObject {
 
   // Given to every wrapped protocol, now and when added; takes effect when they open.
   void SetNetwork(const TEtherNetwork& network);
+  // Told after a wrapper was added or removed.
+  std::function<void()> OnWrappersChanged;
   // Opens every wrapped protocol; later additions open at once.
   void OpenProtocols();
   bool Opened() const { return opened_ != 0; }
@@ -54,9 +57,10 @@ class TDmxEtherOutputs : public TVornObject {
   void BuildMenu(TMenuWindow* window, int kind, const TMenuContext& context, TVornObject* target,
                  std::int32_t fieldId, TSFieldKind fieldKind, TVornMenuItems& menu, int depth = 0) override;
   void HandleMenuCommand(TVornMenuItem& item) override;
-  // 0x8457 with code 7 opens the wrapped protocols.
+  // 0x8457 with code 7 opens the wrapped protocols; the owner's tick (0x844D) goes on to each of them.
   void Dispatch(TObjectMessage& message) override;
   void AfterInsertSub(TVornObject* object) override;
+  void AfterRemoveSub(TVornObject* object) override;
 
   // "Count" and one subsection per wrapper, "<section>\Output<i>" from 1.
   void SaveToStore(TValueStore& store, const std::string& section) override;

@@ -24,6 +24,11 @@ void TDmxEtherProtocol::ReceivePending(platform::UdpSocket& socket, const Datagr
   }
 }
 
+void TDmxEtherProtocol::SetNetwork(const TEtherNetwork& network) {
+  network_ = network;
+  if (network.Clock) SetClock(network.Clock);
+}
+
 std::unique_ptr<platform::UdpSocket> TDmxEtherProtocol::OpenSocket(std::string_view baseName, std::uint16_t port,
                                                                    std::span<const platform::Ipv4Address> groups,
                                                                    DatagramHandler handler) {

@@ -20,6 +20,8 @@ struct TEtherNetwork {
   platform::UdpSocketFactory* Sockets = nullptr;  // must outlive the sockets made from it
   // The interface to bind multicast and to take the broadcast address from; none: the system's choice.
   std::optional<platform::Ipv4Address> Interface;
+  // The time the protocol's blocks and presence are stamped with; none: the clock of its owner chain.
+  const platform::Clock* Clock = nullptr;
 };
 
 // Field ids (FK_Text) of a protocol.
@@ -34,8 +36,8 @@ class TDmxEtherProtocol : public TDmxAdapter {
 
   void Start() override {}
 
-  // Takes effect at the next Open.
-  void SetNetwork(const TEtherNetwork& network) { network_ = network; }
+  // The sockets take it at the next Open; the clock at once.
+  void SetNetwork(const TEtherNetwork& network);
   const TEtherNetwork& Network() const { return network_; }
   // Creates and binds the protocol's sockets when they are not open yet; when that fails, the
   // protocol's name says so. The base has no sockets.

@@ -12,26 +12,26 @@ using Universe = std::array<std::uint8_t, 512>;
 inline Universe ZeroUniverse() { return {}; }
 
 inline Universe RampUniverse() {
-  Universe slots{};
-  for (std::size_t i = 0; i < slots.size(); ++i) slots[i] = static_cast<std::uint8_t>(i);
-  return slots;
+  Universe levels{};
+  for (std::size_t i = 0; i < levels.size(); ++i) levels[i] = static_cast<std::uint8_t>(i);
+  return levels;
 }
 
 inline Universe RandomUniverse(unsigned seed = 7) {
   std::mt19937 random(seed);
-  Universe slots{};
-  for (auto& slot : slots) slot = static_cast<std::uint8_t>(random());
-  return slots;
+  Universe levels{};
+  for (auto& slot : levels) slot = static_cast<std::uint8_t>(random());
+  return levels;
 }
 
 // Dimmers at full on 1..48, a wash at 60 % on 49..96, moving lights with mixed attributes on
 // 97..160, everything else dark.
 inline Universe StageLookUniverse() {
-  Universe slots{};
-  for (std::size_t i = 0; i < 48; ++i) slots[i] = 255;
-  for (std::size_t i = 48; i < 96; ++i) slots[i] = 153;
-  for (std::size_t i = 96; i < 160; ++i) slots[i] = static_cast<std::uint8_t>((i * 37) % 251);
-  return slots;
+  Universe levels{};
+  for (std::size_t i = 0; i < 48; ++i) levels[i] = 255;
+  for (std::size_t i = 48; i < 96; ++i) levels[i] = 153;
+  for (std::size_t i = 96; i < 160; ++i) levels[i] = static_cast<std::uint8_t>((i * 37) % 251);
+  return levels;
 }
 
 }  // namespace kyt::test

@@ -21,7 +21,7 @@ CMAKE_CONFIGURE := cmake -G Ninja -S . $(if $(WERROR),-DKYT_WERROR=$(if $(filter
 DEBIAN_PACKAGES := \
 	g++ make cmake ninja-build pkgconf ccache lld dpkg-dev \
 	qt6-base-dev libusb-1.0-0-dev libasound2-dev librtmidi-dev libjack-jackd2-dev libsimpleini-dev \
-	libgtest-dev libgmock-dev libbenchmark-dev \
+	libgtest-dev libgmock-dev libbenchmark-dev libola-dev \
 	python3 iproute2 util-linux xvfb x11-apps xdotool imagemagick fonts-liberation2
 # The fuzz targets need clang and its runtime with libFuzzer.
 FUZZ_PACKAGES := clang libclang-rt-dev

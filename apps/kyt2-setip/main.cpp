@@ -10,6 +10,7 @@
 #include <string>
 
 #include "connections/register_connections.h"
+#include "ethernet_dmx/outputs_file.h"
 #include "kyt/definitions_file.h"
 #include "kyt/kyt_boxes.h"
 #include "kyt/register_kyt.h"
@@ -97,12 +98,16 @@ int main(int argc, char** argv) {
   platform::QtUdpSocketFactory sockets;
   platform::SteadyClock clock;
   std::optional<std::filesystem::path> definitions;
+  std::optional<std::filesystem::path> outputs;
   try {
     definitions = DefinitionsFilePath();
+    outputs = OutputsFilePath();
   } catch (const std::exception& error) {
-    std::cerr << "kyt2-setip: no settings folder, predefined nodes are not loaded: " << error.what() << "\n";
+    std::cerr << "kyt2-setip: no settings folder, predefined nodes and Ethernet outputs are not kept: " << error.what()
+              << "\n";
   }
-  TKytMainWindow window(imagedata, TAppPlatform{dispatcher, timers, sockets, clock, interface, definitions, maxNodes, KytReadPacing});
+  TKytMainWindow window(imagedata, TAppPlatform{dispatcher, timers, sockets, clock, interface, definitions, maxNodes,
+                                                KytReadPacing, outputs});
   window.show();
   return QApplication::exec();
 }

@@ -1,11 +1,8 @@
 // kytctl: the scripting face of the node objects. It starts a node collection on the Qt event loop,
 // lets it listen, and runs one command through the same objects the window uses.
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QHostAddress>
 #include <QNetworkInterface>
-#include <QTimer>
 
 #include <iostream>
 #include <string>
@@ -14,6 +11,8 @@
 #include "connections/register_connections.h"
 #include "ctl_commands.h"
 #include "ctl_options.h"
+#include "dmx_main.h"
+#include "event_wait.h"
 #include "kyt/definitions_file.h"
 #include "kyt/kyt_boxes.h"
 #include "kyt/register_kyt.h"
@@ -26,6 +25,8 @@
 int main(int argc, char** argv) {
   using namespace kyt;
   const std::vector<std::string> args(argv + 1, argv + argc);
+  // The DMX commands work on the Ethernet DMX protocols, not on the node collection.
+  if (!args.empty() && args[0] == "dmx") return ctl::DmxMain(argc, argv, args);
   const ctl::ParseResult parsed = ctl::ParseCommandLine(args);
   if (!parsed.Parsed) {
     std::cerr << "kytctl: " << parsed.Error << "\n";
@@ -64,24 +65,6 @@ int main(int argc, char** argv) {
       std::cerr << "kytctl: predefined nodes not loaded: " << error << "\n";
   }
 
-  ctl::Session session{
-      *boxes,
-      [](const std::function<bool()>& condition, int timeoutMs) {
-        QDeadlineTimer deadline(timeoutMs, Qt::PreciseTimer);
-        // Wakes the wait below at the deadline; a precise timer never fires early.
-        QTimer wake;
-        wake.setTimerType(Qt::PreciseTimer);
-        wake.setSingleShot(true);
-        wake.start(timeoutMs);
-        QEventLoop events;
-        while (!condition()) {
-          if (deadline.hasExpired()) return false;
-          // Sleeps until a socket or timer has something to handle. (QCoreApplication::processEvents
-          // drops WaitForMoreEvents and would spin here.)
-          events.processEvents(QEventLoop::WaitForMoreEvents);
-        }
-        return true;
-      },
-      std::cout, std::cerr};
+  ctl::Session session{*boxes, ctl::WaitWithEvents, std::cout, std::cerr};
   return ctl::RunCommand(options, session);
 }

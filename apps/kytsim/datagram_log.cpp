@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ethernet_dmx/pool_packet.h"
 #include "kyt/kyt_wire.h"
 
 namespace kyt::sim {
@@ -39,6 +40,20 @@ std::string DatagramJsonLine(std::int64_t timeMs, platform::UdpEndpoint from, pl
   }
   line += ",\"hex\":\"" + Hex(bytes) + "\"}";
   return line;
+}
+
+std::string PoolJsonLine(std::int64_t timeMs, platform::UdpEndpoint from, platform::UdpEndpoint to,
+                         const MacAddress& node, int port, const PoolPacket& packet) {
+  std::string line = "{\"timeMs\":" + std::to_string(timeMs) + ",\"from\":\"" + EndpointText(from) +
+                     "\",\"to\":\"" + EndpointText(to) + "\",\"node\":\"" + FormatMac(node) +
+                     "\",\"port\":" + std::to_string(port) +
+                     ",\"type\":" + std::to_string(static_cast<unsigned>(packet.Type)) +
+                     ",\"group\":" + std::to_string(packet.Group) + ",\"universe\":" + std::to_string(packet.Universe) +
+                     ",\"offset\":" + std::to_string(packet.FirstSlot) + ",\"count\":" + std::to_string(packet.SlotCount) +
+                     ",\"slots\":[";
+  const auto slots = packet.Carried();
+  for (std::size_t i = 0; i < slots.size(); ++i) line += (i ? "," : "") + std::to_string(slots[i]);
+  return line + "]}";
 }
 
 }  // namespace kyt::sim

@@ -5,7 +5,12 @@
 #include <span>
 #include <string>
 
+#include "kyt/mac_address.h"
 #include "platform/udp_socket.h"
+
+namespace kyt {
+struct PoolPacket;
+}
 
 namespace kyt::sim {
 
@@ -14,5 +19,11 @@ namespace kyt::sim {
 // command header (it is left out for a poll).
 std::string DatagramJsonLine(std::int64_t timeMs, platform::UdpEndpoint from, platform::UdpEndpoint to,
                              std::span<const std::uint8_t> bytes);
+
+// A pool datagram a node's DMX Out port took: {"timeMs":12,"from":"127.0.0.1:37900",
+//  "to":"127.0.1.1:37900","node":"02:4B:59:10:00:01","port":1,"type":9,"group":0,"universe":1,
+//  "offset":9,"count":11,"slots":[...]}; port counts from 1, the slots are those the datagram carries.
+std::string PoolJsonLine(std::int64_t timeMs, platform::UdpEndpoint from, platform::UdpEndpoint to,
+                         const MacAddress& node, int port, const PoolPacket& packet);
 
 }  // namespace kyt::sim

@@ -15,6 +15,7 @@
 #include "kyt/kyt_model.h"
 #include "kyt_version.h"
 #include "node_simulator.h"
+#include "pool_simulator.h"
 #include "platform/qt/qt_timer.h"
 #include "platform/qt/qt_udp_socket.h"
 #include "platform/steady_clock.h"
@@ -63,8 +64,9 @@ int main(int argc, char** argv) {
     }
   }
 
+  // A node socket each, and a pool socket each for nodes with ports on the pool.
   constexpr rlim_t kSpareFiles = 64;
-  RaiseOpenFileLimit(static_cast<rlim_t>(options.NodeCount()) + kSpareFiles);
+  RaiseOpenFileLimit(2 * static_cast<rlim_t>(options.NodeCount()) + kSpareFiles);
 
   kyt::platform::QtUdpSocketFactory sockets;
   kyt::platform::QtTimerFactory timers;
@@ -79,6 +81,17 @@ int main(int argc, char** argv) {
 
   std::string error;
   if (!simulator.Start(error)) {
+    std::cerr << "kytsim: " << error << "\n";
+    return 1;
+  }
+  kyt::sim::PoolSimulator::Settings poolSettings;
+  poolSettings.IntervalMs = options.DmxIntervalMs;
+  poolSettings.Levels = options.DmxLevels;
+  poolSettings.MulticastInterface = options.Interface;
+  poolSettings.Log = settings.Log;
+  poolSettings.OnError = settings.OnError;
+  kyt::sim::PoolSimulator pool(simulator.Nodes(), poolSettings, sockets, timers, clock);
+  if (!pool.Start(error)) {
     std::cerr << "kytsim: " << error << "\n";
     return 1;
   }

@@ -121,6 +121,14 @@ std::variant<SimOptions, std::string> ParseSimOptions(std::span<const std::strin
       const auto ms = ParseNumber<std::int64_t>(value, 3'600'000);
       if (!ms || *ms < 1) return refuse("expected milliseconds, 1 or more");
       options.IntervalMs = *ms;
+    } else if (option == "--dmx-levels") {
+      const auto levels = platform::ByteList(value);
+      if (!levels || levels->size() > 512) return refuse("expected up to 512 levels 0..255 separated by commas");
+      options.DmxLevels = *levels;
+    } else if (option == "--dmx-interval") {
+      const auto ms = ParseNumber<std::int64_t>(value, 60'000);
+      if (!ms || *ms < 1) return refuse("expected milliseconds, 1 or more");
+      options.DmxIntervalMs = *ms;
     } else if (option == "--interface") {
       const auto address = Ipv4Address::Parse(value);
       if (!address) return refuse("expected an IPv4 address");
@@ -168,9 +176,18 @@ Node settings (the same for every node):
                     disabled, 1 DMX out, 2 DMX in, 5 pipe. PROTOCOL: 0..15, e.g. 2 VornNet DMX
                     Pool, 4 Art-Net, 9 ShowNet. Default for port P: 1:4:0:P-1 (DMX out, Art-Net)
   --interval MS     status reply interval in milliseconds (default 1000)
+DMX on the pool (ports whose PROTOCOL is 2):
+  --dmx-levels L    what a DMX In port sends: levels 0..255 separated by commas, from slot 1 (the
+                    rest 0); default: a ramp that moves one step a frame
+  --dmx-interval MS how often a DMX In port sends its universe, as a raw universe with its port
+                    index to its group (SUBNET) and UNIVERSE (default 25, 40 a second)
+                    A DMX Out port takes the pool datagrams for its group and universe, and those
+                    sent to its node, and logs them (--log)
 Network and output:
   --interface IPV4  multicast interface, named by its address (default: the system's choice)
-  --log FILE        append every datagram the nodes receive to FILE as one JSON object a line
+  --log FILE        append every datagram the nodes receive to FILE as one JSON object a line,
+                    a pool datagram a DMX Out port takes with its type, group, universe, offset,
+                    count and slots
   --duration S      stop after S seconds (default: run until interrupted)
   --help            this text
   --version         the version of kytsim

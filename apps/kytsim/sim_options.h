@@ -31,6 +31,8 @@ struct SimOptions {
   std::string NameTemplate = "Sim #";
   std::vector<PortPreset> Ports;
   std::int64_t IntervalMs = 1000;
+  std::vector<std::uint8_t> DmxLevels;  // what DMX In ports send, from slot 1; empty: a moving pattern
+  std::int64_t DmxIntervalMs = 25;
   std::optional<Ipv4Address> Interface;
   std::string LogFile;
   std::optional<std::int64_t> DurationMs;

@@ -54,6 +54,8 @@ class SimulatedNode {
   KytModel Model() const { return config_.Model; }
   const MacAddress& Mac() const { return config_.Mac; }
   const std::string& Name() const { return config_.Name; }
+  // The port records as the node stores them now.
+  const std::vector<TKytPortRecord>& Ports() const { return config_.Ports; }
   bool SavePending() const { return savePending_; }
   bool IsRestarting(std::int64_t nowMs) const { return nowMs < restartUntilMs_; }
 

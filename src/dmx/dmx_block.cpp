@@ -39,6 +39,7 @@ void TDmxBlock::MarkChanged(double time) {
 
 void TDmxBlock::WriteFrom(std::span<const std::uint8_t> buffer, std::size_t& offset, std::size_t end) {
   if (!enabled_ || end <= offset) return;
+  writeCount_.fetch_add(1, std::memory_order_relaxed);
   const std::size_t length = std::min<std::size_t>(end - offset, SlotCount);
   const double now = NowDays();
   // A range outside the buffer cannot be read and counts as equal data.
@@ -59,6 +60,7 @@ std::span<std::uint8_t> TDmxBlock::AuxiliaryBuffer() {
 
 void TDmxBlock::WriteRange(std::span<const std::uint8_t> levels, std::int32_t slotOffset, bool refresh) {
   if (!enabled_ || slotOffset < 0 || slotOffset > SlotCount) return;
+  writeCount_.fetch_add(1, std::memory_order_relaxed);
   const std::size_t count = std::min<std::size_t>(levels.size(), SlotCount - slotOffset);
   auto* slots = data_.data() + slotOffset;
   if (count > 0 && std::memcmp(slots, levels.data(), count) != 0) {

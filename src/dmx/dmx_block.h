@@ -2,6 +2,7 @@
 // One DMX universe in the object tree: 512 slot levels with their addressing (group, universe,
 // number), enable state, status and, for blocks of an In area, the list of sources that feed it.
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -76,6 +77,9 @@ class TDmxBlock : public TVornnetObject {
   std::span<std::uint8_t> AuxiliaryBuffer();
   bool HasAuxiliaryBuffer() const { return auxiliary_ != nullptr; }
 
+  // How many writes reached the block, changing it or not: a reader tells a repeated universe from
+  // none arriving.
+  std::uint32_t WriteCount() const { return writeCount_.load(std::memory_order_relaxed); }
   double ChangeTime() const { return changeTime_; }
   double UpdateTime() const { return updateTime_; }
   double CommandTime() const { return commandTime_; }
@@ -163,6 +167,7 @@ class TDmxBlock : public TVornnetObject {
 
   Levels data_{};
   std::unique_ptr<Levels> auxiliary_;
+  std::atomic<std::uint32_t> writeCount_{0};  // USB adapters write from their own threads
   TAcnDevs* sources_ = nullptr;  // owned, kept beside the sub-object tree
   std::uint16_t universe_ = 0;
   std::uint16_t group_ = 0;

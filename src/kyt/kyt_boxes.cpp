@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "dmx/dmx_area.h"
 #include "kyt/datagram_digest.h"
 #include "platform/clock.h"
 #include "platform/settings_store.h"
@@ -348,6 +349,20 @@ bool TKytBoxes::SupportsCompressedPool(const TCustomKytBox* node) {
     if (child && !child->Predefined() && child->Firmware() <= CompressedPoolFirmware) return false;
   }
   return true;
+}
+
+void TKytBoxes::DeliverPoolData(platform::Ipv4Address sender, std::span<const std::uint8_t> datagram) {
+  constexpr std::size_t PortIndexOffset = 4;
+  constexpr std::size_t SlotsOffset = 5;
+  constexpr std::size_t RawUniverseLength = SlotsOffset + 512;
+  TCustomKytBox* node = FindPredefinedByIp(sender);
+  if (!node || !node->OutArea() || datagram.size() < RawUniverseLength) return;
+  const std::uint8_t port = datagram[PortIndexOffset];
+  if (port > 1) return;
+  if (TDmxBlock* block = node->OutArea()->Block(port)) {
+    std::size_t offset = SlotsOffset;
+    block->WriteFrom(datagram, offset, RawUniverseLength);
+  }
 }
 
 // ---- index ----

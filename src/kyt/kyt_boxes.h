@@ -96,6 +96,11 @@ class TKytBoxes : public TDmxAdapter {
   // Firmware above 1.5.3.255 takes compressed pool packets.
   bool SupportsCompressedPool(const TCustomKytBox* node);
   void SetPoolSender(KytPoolSender* pool) { pool_ = pool; }
+  KytPoolSender* PoolSender() const { return pool_; }
+  // A raw pool universe (type 3, whole datagram) sent by a node: its 512 slots go into the Out block
+  // of the node's port named at byte 4 (0 or 1), on the node entered by the sender's address (only
+  // such nodes keep an Out area).
+  void DeliverPoolData(platform::Ipv4Address sender, std::span<const std::uint8_t> datagram);
 
   // Called after a node was created or re-identified.
   std::function<void(TCustomKytBox&)> OnNodeFound;

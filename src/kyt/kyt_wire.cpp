@@ -4,11 +4,14 @@
 #include <stdexcept>
 #include <type_traits>
 
-#include "kyt/byte_io.h"
 #include "kyt/latin1.h"
+#include "platform/byte_io.h"
 
 namespace kyt {
 namespace {
+
+using platform::ByteReader;
+using platform::ByteWriter;
 
 constexpr std::uint16_t kAnnouncementType = 1;
 constexpr std::size_t kPortSettingsLeadingZeros = 4;  // where a reply has its firmware version

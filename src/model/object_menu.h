@@ -68,6 +68,7 @@ struct TVornMenuItem {
   TMenuWindow* Window = nullptr;  // where the command's questions and results go
   TVornObject* Target = nullptr;  // what an edit or explore command opens
   std::string Caption;
+  bool Enabled = true;               // a disabled entry is shown but cannot be chosen
   std::vector<TVornMenuItem> Items;  // a submenu; choosing its head does nothing
 };
 

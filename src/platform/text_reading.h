@@ -4,8 +4,10 @@
 // Header-only and free of Qt, so that every layer and tool can use it without linking anything.
 #include <charconv>
 #include <concepts>
+#include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace kyt::platform {
 
@@ -33,6 +35,20 @@ std::optional<Int> WholeNumber(std::string_view text, int base = 10) {
   const auto [stop, error] = std::from_chars(text.data(), end, value, base);
   if (text.empty() || error != std::errc{} || stop != end) return std::nullopt;
   return value;
+}
+
+// Decimal numbers from 0 to 255 separated by commas ("0,255,7"), such as DMX slot levels; empty for
+// anything else, an empty item included.
+inline std::optional<std::vector<std::uint8_t>> ByteList(std::string_view text) {
+  std::vector<std::uint8_t> bytes;
+  while (true) {
+    const std::size_t comma = text.find(',');
+    const auto value = WholeNumber<std::uint8_t>(text.substr(0, comma));
+    if (!value) return std::nullopt;
+    bytes.push_back(*value);
+    if (comma == std::string_view::npos) return bytes;
+    text.remove_prefix(comma + 1);
+  }
 }
 
 }  // namespace kyt::platform

@@ -1,7 +1,7 @@
 #pragma once
 // UDP datagram sockets as domain objects use them: bind with address reuse, multicast membership
-// on a chosen interface, multicast time-to-live, receive one datagram or a batch with their source
-// addresses, send to an address and port. Objects are given a UdpSocketFactory, so production code gets
+// on a chosen interface, multicast time-to-live, broadcast, receive one datagram or a batch with their
+// source addresses, send to an address and port. Objects are given a UdpSocketFactory, so production code gets
 // sockets on the Qt event loop and tests get sockets on an in-memory network.
 #include <algorithm>
 #include <array>
@@ -12,6 +12,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/ipv4_address.h"
 
@@ -22,6 +23,16 @@ struct UdpEndpoint {
   std::uint16_t Port = 0;
 
   auto operator<=>(const UdpEndpoint&) const = default;
+};
+
+// An IPv4 address of one of the host's network interfaces.
+struct InterfaceAddress {
+  Ipv4Address Address;
+  Ipv4Address Netmask;
+  std::optional<Ipv4Address> Broadcast;  // none on an interface without broadcast, such as loopback
+  bool Loopback = false;
+
+  bool operator==(const InterfaceAddress&) const = default;
 };
 
 class UdpSocket {
@@ -51,8 +62,14 @@ class UdpSocket {
   // applies to the bound socket either way.
   virtual bool SetMulticastTtl(int ttl) = 0;
 
-  // Joins the group on the multicast interface. Needs a bound socket.
+  // Joins the group on the multicast interface. Needs a bound socket; one socket may join many
+  // groups. As on Linux, a socket bound to the port on 0.0.0.0 receives the datagrams of every group
+  // that any socket of the host has joined, not only its own: receivers check what a datagram is for.
   virtual bool JoinMulticastGroup(Ipv4Address group) = 0;
+
+  // Allows sending to broadcast addresses (255.255.255.255 or a subnet's), which the system refuses
+  // without it. Receiving broadcast needs no option: every socket bound to the port on 0.0.0.0 gets it.
+  virtual bool SetBroadcast(bool on) = 0;
 
   // Called on the owning (main) thread when datagrams are waiting; it should Receive them. After a
   // call an implementation may hold further calls back until Receive or ReceiveMany is called, so
@@ -94,6 +111,9 @@ class UdpSocketFactory {
 
   // A new, unbound socket.
   virtual std::unique_ptr<UdpSocket> CreateUdpSocket() = 0;
+
+  // The IPv4 addresses of the host's interfaces that are up, in the system's order.
+  virtual std::vector<InterfaceAddress> InterfaceAddresses() const = 0;
 };
 
 }  // namespace kyt::platform

@@ -72,6 +72,7 @@ TEST_F(DmxBlockWriteTest, IdenticalDataOnlyRefreshesUpdateTime) {
   EXPECT_DOUBLE_EQ(block->UpdateTime(), block->NowDays());
   EXPECT_DOUBLE_EQ(block->ChangeTime(), changed);
   EXPECT_EQ(dataCalls, 0);
+  EXPECT_EQ(block->WriteCount(), 3u) << "every write counts, changed or not";
 }
 
 TEST_F(DmxBlockWriteTest, DisabledBlocksIgnoreWrites) {
@@ -84,6 +85,7 @@ TEST_F(DmxBlockWriteTest, DisabledBlocksIgnoreWrites) {
   EXPECT_EQ(CountSlots(*block, 0), 512u);
   EXPECT_EQ(offset, 0u);
   EXPECT_EQ(dataCalls, 0);
+  EXPECT_EQ(block->WriteCount(), 0u);
 }
 
 TEST_F(DmxBlockWriteTest, WriteFromTakesAtMostOneUniverseAndAdvances) {

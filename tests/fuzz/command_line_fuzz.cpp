@@ -1,4 +1,4 @@
-// libFuzzer target for the command lines of kytctl and kytsim: the input is split at zero bytes
+// libFuzzer target for the command lines of kytctl (its node and DMX commands) and kytsim: the input is split at zero bytes
 // into arguments. A command line is either taken or refused with a reason; the node set of a taken
 // kytsim command line has as many nodes as it asks for.
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ctl_options.h"
+#include "dmx_options.h"
 #include "sim_options.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -25,6 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const ctl::ParseResult ctl = ctl::ParseCommandLine(arguments);
   if (!ctl.Parsed && ctl.Error.empty()) __builtin_trap();
+  const ctl::DmxParseResult dmx = ctl::ParseDmxCommandLine(arguments);
+  if (dmx.Parsed ? dmx.Parsed->Offset + dmx.Parsed->Count > 512 : dmx.Error.empty()) __builtin_trap();
 
   const std::vector<std::string_view> simArguments(arguments.begin(), arguments.end());
   const auto sim = sim::ParseSimOptions(simArguments);

@@ -3,6 +3,7 @@
 // command lines, every registered class as an object stream of every format version, and a
 // definitions file. Run again when a format changes:
 //   build-fuzz/bin/kyt_fuzz_seeds tests/fuzz/corpus
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,9 @@
 
 #include "collection_ops.h"
 #include "connections/register_connections.h"
+#include "ethernet_dmx/pathport_datagram.h"
+#include "ethernet_dmx/pool_packet.h"
+#include "ethernet_dmx/shownet_datagram.h"
 #include "fuzz_records.h"
 #include "kyt/kyt_wire.h"
 #include "kyt/register_kyt.h"
@@ -86,6 +90,21 @@ void WriteWireSeeds(const fs::path& root) {
   corpus.Add("mac", std::string("02:4B:59:10:00:01"));
 }
 
+void WriteEthernetSeeds(const fs::path& root) {
+  const Corpus corpus(root, "ethernet_wire_fuzz");
+  std::array<std::uint8_t, PoolUniverseSlots> look{};
+  for (std::size_t i = 0; i < 48; ++i) look[i] = 255;
+  for (std::size_t i = 48; i < 160; ++i) look[i] = static_cast<std::uint8_t>(i * 37 % 251);
+  std::array<std::uint8_t, PoolUniverseSlots> ramp{};
+  for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<std::uint8_t>(i);
+  corpus.Add("pool-compressed", EncodePoolUniverse(1, 2, look, true));
+  corpus.Add("pool-raw", EncodePoolRawUniverse(1, 2, 1, ramp));
+  corpus.Add("pool-run", EncodePoolSlotRun(3, 4, 100, std::span(look).first(20)));
+  corpus.Add("shownet-compressed", EncodeShowNetBlock(1024, look, 7));
+  corpus.Add("shownet-raw", EncodeShowNetBlock(0, ramp, 8));
+  corpus.Add("pathport", EncodePathport(1536, 512, look, 9));
+}
+
 void WriteCollectionSeeds(const fs::path& root) {
   const Corpus corpus(root, "node_collection_fuzz");
   const Bytes reply2 = EncodeStatusReply(Reply(KytMessageType::TwoPortStatus));
@@ -145,6 +164,10 @@ void WriteCommandLineSeeds(const fs::path& root) {
   corpus.Add("port", line({"port", "--mac", "024b59100001", "--port", "2", "--mode", "DMX Out", "--universe", "7",
                            "--unicast", "10.0.0.9", "--interface", "127.0.0.1"}));
   corpus.Add("name", line({"name", "--mac", "02-4B-59-10-00-01", "--timeout", "2", "Stage left"}));
+  corpus.Add("dmx-send", line({"dmx", "send", "--protocol", "pool", "--group", "1", "--universe", "2", "--offset", "10",
+                               "--count", "11", "--levels", "1,2,255", "--target", "127.0.1.1", "--repeat", "3"}));
+  corpus.Add("dmx-listen", line({"dmx", "listen", "--protocol", "shownet", "--address", "1024", "--frames", "2",
+                                 "--json"}));
   corpus.Add("kytsim", line({"--kyt2", "2", "--kyt8", "1", "--uninit", "1", "--base-ip", "127.0.1.1", "--port",
                              "1:1:4:0:3", "--name", "Sim #", "--firmware", "1.5.4.0", "--interval", "500"}));
 }
@@ -190,6 +213,7 @@ int main(int argc, char** argv) {
   kyt::RegisterKytTypes();
   const fs::path root = argv[1];
   WriteWireSeeds(root);
+  WriteEthernetSeeds(root);
   WriteCollectionSeeds(root);
   WriteSimulatorSeeds(root);
   WriteCommandLineSeeds(root);

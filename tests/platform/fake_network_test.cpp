@@ -104,14 +104,16 @@ TEST(FakeNetwork, UnicastPrefersTheExactBindingAndThenTheFirstWildcard) {
   EXPECT_TRUE(second.payloads.empty());
 }
 
-TEST(FakeNetwork, MulticastReachesMembersOnThatPortOnly) {
+// As on Linux: membership belongs to the host, so every socket bound to the port on 0.0.0.0 (or on
+// the group) receives a group once any socket of the host has joined it.
+TEST(FakeNetwork, MulticastReachesEverySocketOnThePortOnceTheHostJoinedTheGroup) {
   FakeNetwork network;
   Peer member(network, Ipv4Address::Any(), kPort);
   Peer sender(network, Ipv4Address::Any(), kPort);
   Peer nonMember(network, Ipv4Address::Any(), kPort);
   Peer otherPort(network, Ipv4Address::Any(), kPort + 1);
   Peer specificAddress(network, Ipv4Address(10, 0, 0, 7), kPort);
-  for (Peer* peer : {&member, &sender, &otherPort, &specificAddress}) {
+  for (Peer* peer : {&member, &otherPort, &specificAddress}) {
     ASSERT_TRUE(peer->socket->JoinMulticastGroup(kGroup));
   }
   Peer otherGroup(network, Ipv4Address::Any(), kPort);
@@ -121,11 +123,59 @@ TEST(FakeNetwork, MulticastReachesMembersOnThatPortOnly) {
   network.DeliverPending();
 
   EXPECT_EQ(member.payloads.size(), 1u);
-  EXPECT_EQ(sender.payloads.size(), 1u) << "multicast loops back to a sender that is a member";
-  EXPECT_TRUE(nonMember.payloads.empty());
+  EXPECT_EQ(sender.payloads.size(), 1u) << "multicast loops back to the sender";
+  EXPECT_EQ(nonMember.payloads.size(), 1u) << "the host joined the group, so every socket on the port hears it";
+  EXPECT_EQ(otherGroup.payloads.size(), 1u);
   EXPECT_TRUE(otherPort.payloads.empty());
   EXPECT_TRUE(specificAddress.payloads.empty()) << "a socket bound to a unicast address gets no group traffic";
-  EXPECT_TRUE(otherGroup.payloads.empty());
+
+  sender.socket->SendTo(kPayload, {Ipv4Address(237, 1, 1, 9), kPort});
+  network.DeliverPending();
+  EXPECT_EQ(member.payloads.size(), 1u) << "a group nobody on the host joined reaches nobody";
+}
+
+TEST(FakeNetwork, OneSocketJoinsManyGroupsAndHearsEachOnce) {
+  FakeNetwork network;
+  Peer listener(network, Ipv4Address::Any(), kPort);
+  for (std::uint8_t group = 1; group <= 16; ++group)
+    ASSERT_TRUE(listener.socket->JoinMulticastGroup(Ipv4Address(237, 1, 2, group)));
+  Peer sender(network, Ipv4Address(10, 0, 0, 1), kPort);
+  sender.socket->SendTo(kPayload, {Ipv4Address(237, 1, 2, 16), kPort});
+  sender.socket->SendTo(kPayload, {Ipv4Address(237, 1, 2, 3), kPort});
+  network.DeliverPending();
+  EXPECT_EQ(listener.payloads.size(), 2u);
+}
+
+TEST(FakeNetwork, BroadcastNeedsTheOptionToSendAndReachesEverySocketOnThePort) {
+  FakeNetwork network;
+  network.SetHostAddress(Ipv4Address(192, 168, 1, 20));
+  network.SetHostNetmask(Ipv4Address(255, 255, 252, 0));
+  const auto interfaces = network.InterfaceAddresses();
+  ASSERT_EQ(interfaces.size(), 1u);
+  EXPECT_EQ(interfaces[0].Broadcast, Ipv4Address(192, 168, 3, 255));
+  EXPECT_FALSE(interfaces[0].Loopback);
+
+  Peer first(network, Ipv4Address::Any(), kPort);
+  Peer second(network, Ipv4Address::Any(), kPort);
+  Peer bound(network, network.HostAddress(), kPort);
+  Peer sender(network, Ipv4Address::Any(), kPort + 1);
+  EXPECT_FALSE(sender.socket->SendTo(kPayload, {Ipv4Address(255, 255, 255, 255), kPort}));
+  EXPECT_EQ(sender.socket->ErrorText(), "Permission denied");
+  ASSERT_TRUE(sender.socket->SetBroadcast(true));
+  ASSERT_TRUE(sender.socket->SendTo(kPayload, {Ipv4Address(255, 255, 255, 255), kPort}));
+  ASSERT_TRUE(sender.socket->SendTo(kPayload, {Ipv4Address(192, 168, 3, 255), kPort}));
+  network.DeliverPending();
+  EXPECT_EQ(first.payloads.size(), 2u);
+  EXPECT_EQ(second.payloads.size(), 2u);
+  EXPECT_TRUE(bound.payloads.empty()) << "a socket bound to a unicast address gets no broadcast";
+}
+
+TEST(FakeNetwork, LoopbackInterfaceHasNoBroadcastAddress) {
+  FakeNetwork network;
+  const auto interfaces = network.InterfaceAddresses();
+  ASSERT_EQ(interfaces.size(), 1u);
+  EXPECT_TRUE(interfaces[0].Loopback);
+  EXPECT_FALSE(interfaces[0].Broadcast.has_value());
 }
 
 TEST(FakeNetwork, DatagramsSentWhileDeliveringWaitForTheNextCall) {

@@ -50,5 +50,11 @@ TEST(TextReading, WholeNumberReadsTheWholeTextOrNothing) {
   EXPECT_EQ(WholeNumber<std::uint32_t>("+f", 16), std::nullopt);  // a sign only on decimal numbers
 }
 
+TEST(TextReading, ByteListReadsCommaSeparatedBytes) {
+  EXPECT_EQ(ByteList("0,255,7"), (std::vector<std::uint8_t>{0, 255, 7}));
+  EXPECT_EQ(ByteList("9"), (std::vector<std::uint8_t>{9}));
+  for (const char* bad : {"", "1,", ",1", "1,,2", "256", "1, 2", "-1", "x"}) EXPECT_FALSE(ByteList(bad)) << bad;
+}
+
 }  // namespace
 }  // namespace kyt::platform

@@ -46,6 +46,11 @@ class FakeNetwork::FakeUdpSocket final : public UdpSocket {
     return true;
   }
 
+  bool SetBroadcast(bool on) override {
+    info_.Broadcast = on;
+    return network_ != nullptr || Fail("the network is gone");
+  }
+
   void SetDatagramReadyHandler(DatagramReadyHandler handler) override { handler_ = std::move(handler); }
 
   std::optional<Received> Receive(ReceiveBuffer& buffer) override {
@@ -61,6 +66,7 @@ class FakeNetwork::FakeUdpSocket final : public UdpSocket {
   bool SendTo(std::span<const std::uint8_t> bytes, UdpEndpoint destination) override {
     if (!network_) return Fail("the network is gone");
     if (!info_.Bound && !Bind(Ipv4Address::Any(), 0)) return false;
+    if (network_->IsBroadcast(destination.Address) && !info_.Broadcast) return Fail("Permission denied");
     const Ipv4Address source = info_.Bound->Address.IsAny() ? network_->hostAddress_ : info_.Bound->Address;
     Datagram datagram{{source, info_.Bound->Port}, destination, {bytes.begin(), bytes.end()}};
     network_->sentLog_.push_back(datagram);
@@ -117,6 +123,24 @@ std::unique_ptr<UdpSocket> FakeNetwork::CreateUdpSocket() {
 void FakeNetwork::SetHostAddress(Ipv4Address address) { hostAddress_ = address; }
 
 Ipv4Address FakeNetwork::HostAddress() const { return hostAddress_; }
+
+void FakeNetwork::SetHostNetmask(Ipv4Address netmask) { hostNetmask_ = netmask; }
+
+std::vector<InterfaceAddress> FakeNetwork::InterfaceAddresses() const {
+  InterfaceAddress address{hostAddress_, hostNetmask_, std::nullopt, hostAddress_.IsLoopback()};
+  if (!address.Loopback) address.Broadcast = Ipv4Address(hostAddress_.ToUint32() | ~hostNetmask_.ToUint32());
+  return {address};
+}
+
+bool FakeNetwork::IsBroadcast(Ipv4Address address) const {
+  const auto interface = InterfaceAddresses().front();
+  return address == Ipv4Address(255, 255, 255, 255) || (interface.Broadcast && address == *interface.Broadcast);
+}
+
+bool FakeNetwork::HostJoined(Ipv4Address group) const {
+  return std::any_of(sockets_.begin(), sockets_.end(),
+                     [group](const auto& entry) { return entry.second->info_.Groups.count(group) > 0; });
+}
 
 void FakeNetwork::Inject(Datagram datagram) { wire_.push_back(std::move(datagram)); }
 
@@ -183,16 +207,16 @@ std::vector<FakeNetwork::SocketInfo> FakeNetwork::SocketsBoundTo(UdpEndpoint end
 std::vector<std::uint64_t> FakeNetwork::Receivers(const Datagram& datagram) const {
   const UdpEndpoint& to = datagram.Destination;
   std::vector<std::uint64_t> receivers;
-  if (to.Address.IsMulticast()) {
+  const bool multicast = to.Address.IsMulticast();
+  if ((multicast && HostJoined(to.Address)) || IsBroadcast(to.Address)) {
     for (const auto& [id, socket] : sockets_) {
       const SocketInfo& info = socket->info_;
-      if (info.Bound && info.Bound->Port == to.Port &&
-          (info.Bound->Address.IsAny() || info.Bound->Address == to.Address) && info.Groups.count(to.Address)) {
+      if (info.Bound && info.Bound->Port == to.Port && (info.Bound->Address.IsAny() || info.Bound->Address == to.Address))
         receivers.push_back(id);
-      }
     }
     return receivers;
   }
+  if (multicast) return receivers;
   const FakeUdpSocket* wildcard = nullptr;
   std::uint64_t wildcardId = 0;
   for (const auto& [id, socket] : sockets_) {

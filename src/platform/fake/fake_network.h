@@ -3,11 +3,14 @@
 // UDP sockets of one host would, but nothing moves until the test calls DeliverPending(), so
 // every exchange runs deterministically and without waiting.
 //
-// Delivery rules. Multicast reaches every socket bound to the destination port (on 0.0.0.0 or
-// on the group address) that has joined the group, the sender included, as multicast loops back
-// on a real host. Unicast reaches the socket bound to exactly the destination address and port;
-// failing that, one bound to 0.0.0.0 on that port (the first bound) when the destination is the
-// host address; otherwise it is lost, as to an absent host.
+// Delivery rules, as on Linux. Multicast reaches every socket bound to the destination port (on
+// 0.0.0.0 or on the group address) once any socket of the host has joined the group, whether or
+// not that socket itself joined it, the sender included, as multicast loops back on a real host.
+// Broadcast (to 255.255.255.255 or the host's broadcast address) reaches every socket bound to the
+// port on 0.0.0.0 or on that address, and is sent only by sockets that allow broadcast. Unicast
+// reaches the socket bound to exactly the destination address and port; failing that, one bound
+// to 0.0.0.0 on that port (the first bound) when the destination is the host address; otherwise
+// it is lost, as to an absent host.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -34,6 +37,7 @@ class FakeNetwork final : public UdpSocketFactory {
     std::set<Ipv4Address> Groups;
     std::optional<int> MulticastTtl;
     std::optional<Ipv4Address> MulticastInterface;
+    bool Broadcast = false;
   };
 
   FakeNetwork();
@@ -43,11 +47,16 @@ class FakeNetwork final : public UdpSocketFactory {
   FakeNetwork& operator=(const FakeNetwork&) = delete;
 
   std::unique_ptr<UdpSocket> CreateUdpSocket() override;
+  // The host's one interface: its address and netmask, with a broadcast address unless it is
+  // loopback.
+  std::vector<InterfaceAddress> InterfaceAddresses() const override;
 
   // The host's own address (default 127.0.0.1): sockets bound to 0.0.0.0 send from it and are
   // reached at it, and it is the only interface a socket can choose for multicast.
   void SetHostAddress(Ipv4Address address);
   Ipv4Address HostAddress() const;
+  // The netmask of the host's interface (default 255.0.0.0, as loopback's).
+  void SetHostNetmask(Ipv4Address netmask);
 
   // Puts a datagram on the wire as another host would send it.
   void Inject(Datagram datagram);
@@ -82,9 +91,12 @@ class FakeNetwork final : public UdpSocketFactory {
   std::vector<std::uint64_t> Receivers(const Datagram& datagram) const;
   // Runs the ready handlers of these sockets, each looked up again: a handler may destroy another socket.
   void Notify(const std::set<std::uint64_t>& ids);
+  bool IsBroadcast(Ipv4Address address) const;
+  bool HostJoined(Ipv4Address group) const;
   void Forget(const FakeUdpSocket* socket);
 
   Ipv4Address hostAddress_{127, 0, 0, 1};
+  Ipv4Address hostNetmask_{255, 0, 0, 0};
   std::map<std::uint64_t, FakeUdpSocket*> sockets_;  // by bind sequence
   std::vector<Datagram> wire_;
   std::vector<Datagram> sentLog_;

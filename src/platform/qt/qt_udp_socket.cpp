@@ -120,6 +120,14 @@ bool QtUdpSocket::JoinMulticastGroup(Ipv4Address group) {
   return true;
 }
 
+bool QtUdpSocket::SetBroadcast(bool on) {
+  if (fd_ < 0) return false;
+  const int value = on ? 1 : 0;
+  if (::setsockopt(fd_, SOL_SOCKET, SO_BROADCAST, &value, sizeof value) != 0)
+    return FailWithSystemError("cannot allow broadcast");
+  return true;
+}
+
 void QtUdpSocket::SetDatagramReadyHandler(DatagramReadyHandler handler) { handler_ = std::move(handler); }
 
 void QtUdpSocket::Rearm() {
@@ -212,5 +220,25 @@ bool QtUdpSocket::Fail(std::string text) {
 bool QtUdpSocket::FailWithSystemError(const std::string& what) { return Fail(what + ": " + std::strerror(errno)); }
 
 std::unique_ptr<UdpSocket> QtUdpSocketFactory::CreateUdpSocket() { return std::make_unique<QtUdpSocket>(); }
+
+std::vector<InterfaceAddress> QtUdpSocketFactory::InterfaceAddresses() const {
+  std::vector<InterfaceAddress> addresses;
+  for (const QNetworkInterface& candidate : QNetworkInterface::allInterfaces()) {
+    if (!candidate.flags().testFlag(QNetworkInterface::IsUp)) continue;
+    for (const QNetworkAddressEntry& entry : candidate.addressEntries()) {
+      if (entry.ip().protocol() != QAbstractSocket::IPv4Protocol) continue;
+      InterfaceAddress address;
+      address.Address = Ipv4Address(entry.ip().toIPv4Address());
+      address.Netmask = Ipv4Address(entry.netmask().toIPv4Address());
+      // Qt derives a broadcast address from the netmask even for loopback; only an interface that
+      // can broadcast has one.
+      if (candidate.flags().testFlag(QNetworkInterface::CanBroadcast) && !entry.broadcast().isNull())
+        address.Broadcast = Ipv4Address(entry.broadcast().toIPv4Address());
+      address.Loopback = candidate.flags().testFlag(QNetworkInterface::IsLoopBack);
+      addresses.push_back(address);
+    }
+  }
+  return addresses;
+}
 
 }  // namespace kyt::platform

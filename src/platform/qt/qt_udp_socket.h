@@ -21,6 +21,7 @@ class QtUdpSocket final : public UdpSocket {
   bool SetMulticastInterface(std::optional<Ipv4Address> interfaceAddress) override;
   bool SetMulticastTtl(int ttl) override;
   bool JoinMulticastGroup(Ipv4Address group) override;
+  bool SetBroadcast(bool on) override;
   void SetDatagramReadyHandler(DatagramReadyHandler handler) override;
   std::optional<Received> Receive(ReceiveBuffer& buffer) override;
   std::size_t ReceiveMany(std::span<ReceiveBuffer> buffers, std::span<Received> received) override;
@@ -50,6 +51,7 @@ class QtUdpSocket final : public UdpSocket {
 class QtUdpSocketFactory final : public UdpSocketFactory {
  public:
   std::unique_ptr<UdpSocket> CreateUdpSocket() override;
+  std::vector<InterfaceAddress> InterfaceAddresses() const override;
 };
 
 }  // namespace kyt::platform

@@ -181,13 +181,22 @@ void TVornBrowser::AddChildren(TBrowserNode* node, TVornObject* object, bool fil
     AddProc(*this, node, object, fillNow);
     return;
   }
-  if (object->SubCount() < 1) {
+  if (!ShowsChildren(object)) {
     tree_->SetHasChildren(node, false);
   } else if (fillNow || atListRoot) {
     for (std::int32_t i = 0; i < object->SubCount(); ++i) AddObject(node, object->SubAt(i), false);
+    for (TVornObject* extra : ExtrasOf(object)) AddObject(node, extra, false);
   } else {
     tree_->SetHasChildren(node, true);  // children come on expansion
   }
+}
+
+std::vector<TVornObject*> TVornBrowser::ExtrasOf(TVornObject* object) const {
+  return ExtraChildren && object ? ExtraChildren(object) : std::vector<TVornObject*>{};
+}
+
+bool TVornBrowser::ShowsChildren(TVornObject* object) const {
+  return object && (object->SubCount() > 0 || !ExtrasOf(object).empty());
 }
 
 void TVornBrowser::FillNode(TBrowserNode* node, TVornObject* object, bool fillNow) {

@@ -62,6 +62,9 @@ class TVornBrowser final : public QFrame, public TListener, private TBrowserTree
                                               bool& doDefault)>;
   // Decides whether an object gets a node (none is asked when the root is cleared).
   using TNodeFilter = std::function<bool(TVornObject* object, bool& visible, std::uint8_t& checkType)>;
+  // Objects shown as further children of an object, after its sub-objects, without being them (such
+  // as the blocks of the area a connection offers). They must live as long as the object does.
+  using TExtraChildren = std::function<std::vector<TVornObject*>(TVornObject* object)>;
 
   TTreeViewChange OnChange;          // focus changed
   TOnEdit OnEdit;                    // asked before acting on a cell
@@ -75,6 +78,7 @@ class TVornBrowser final : public QFrame, public TListener, private TBrowserTree
   TNotifyEvent OnFilterChanged;
   TOnBrowserDelete OnInsert;
   TOnBrowserDelete OnDelete;
+  TExtraChildren ExtraChildren;
   TsaSetField OnSetField;            // handed to the inline editors in place of their own write
   TsaIncField OnIncField;            // handed to the inline text editors in place of IncrementField
   // Reports an error of the browser's own making (an in-place edit that cannot open); without a
@@ -165,6 +169,8 @@ class TVornBrowser final : public QFrame, public TListener, private TBrowserTree
   void AddObject(TBrowserNode* parent, TVornObject* object, bool fillNow);
   void FillNode(TBrowserNode* node, TVornObject* object, bool fillNow);
   void AddChildren(TBrowserNode* node, TVornObject* object, bool fillNow, bool atListRoot);
+  std::vector<TVornObject*> ExtrasOf(TVornObject* object) const;
+  bool ShowsChildren(TVornObject* object) const;
   bool PassesFilter(TVornObject* object, bool& visible, std::uint8_t& checkType) const;
   TBrowserNode* NodeOf(const TVornObject* object) const;
   void FocusOnly(TBrowserNode* node);

@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QScrollBar>
 
+#include "dmx/content_graph.h"
+#include "dmx/dmx_block.h"
 #include "model/log_sink.h"
 #include "model/real_time.h"
 #include "model/vorn_object.h"
@@ -25,6 +27,8 @@ constexpr int TextMargin = 2;
 constexpr int LevelBarHeight = 2;
 const QColor AlertColour(Qt::red);
 const QColor LevelBarColour(0x40, 0x40, 0x40);
+const QColor ContentBackground(Qt::black);
+const QColor ContentLevel(Qt::yellow);
 
 bool IsNumberKind(TSFieldKind kind) {
   switch (kind) {
@@ -54,6 +58,16 @@ std::int64_t NarrowToKind(TSFieldKind kind, std::int64_t value) {
     case FK_Word: case FK_WordKind: return static_cast<std::uint16_t>(value);
     case FK_Integer: case FK_IntegerKind: return static_cast<std::int32_t>(value);
     default: return value;
+  }
+}
+// A block's "Content" cell: on black, one yellow one-pixel column per slot as high as its level.
+void PaintContent(QPainter& painter, const QRect& cell, std::span<const std::uint8_t> levels) {
+  const QRect area = cell.adjusted(0, 1, 0, -1);
+  painter.fillRect(area, ContentBackground);
+  const std::vector<int> heights = ContentColumnHeights(levels, area.width(), area.height());
+  for (std::size_t i = 0; i < heights.size(); ++i) {
+    if (heights[i] > 0)
+      painter.fillRect(area.left() + static_cast<int>(i), area.bottom() + 1 - heights[i], 1, heights[i], ContentLevel);
   }
 }
 }  // namespace
@@ -128,6 +142,10 @@ void TVornBrowser::PaintDefinedCell(QPainter& painter, const TCellPaintContext& 
   }
   const TLParam& d = def->Descriptor;
   TVornObject* fieldObject = def->FieldObject() ? def->FieldObject() : object;
+  if (const auto* block = dynamic_cast<const TDmxBlock*>(fieldObject); block && d.Kind == FK_Graphic) {
+    PaintContent(painter, rect, block->Data());
+    return;
+  }
   if (d.Kind == FK_Word && (d.Options & PO_LevelBar)) {
     const std::int64_t value = fieldObject->GetFieldInt(FK_Word, d.FieldId, 0, 0);
     const int width = static_cast<int>(value * rect.width() / 0xFFFF);

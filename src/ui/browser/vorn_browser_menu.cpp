@@ -116,6 +116,7 @@ void TVornBrowser::AddObjectEntries(QMenu& parent, const TVornMenuItems& items) 
     }
     // The entry is copied: the menu list is gone by the time the user chooses.
     QAction* action = parent.addAction(caption, this, [entry = item]() mutable { RunMenuItem(entry); });
+    action->setEnabled(item.Enabled);
     if (&parent == popupMenu_) objectEntries_.push_back(action);
   }
 }

@@ -93,7 +93,7 @@ void TVornBrowser::Inserted(TVornObject* object) {
     return;
   }
   ++paintLock_;
-  tree_->SetHasChildren(ownerNode, owner->SubCount() > 0);
+  tree_->SetHasChildren(ownerNode, ShowsChildren(owner));
   columnCache_.SetFor(ownerNode->Index, owner, true);
   tree_->InvalidateNode(ownerNode);
   --paintLock_;
@@ -116,13 +116,14 @@ void TVornBrowser::Removed(TVornObject* owner) {
     RepaintCells(owner, 0, 0, true);
     return;
   }
-  if (node->Children.empty() && node->HasChildren && owner->SubCount() <= 0) {
+  if (node->Children.empty() && node->HasChildren && !ShowsChildren(owner)) {
     ++paintLock_;
     tree_->SetHasChildren(node, false);
     --paintLock_;
     return;
   }
-  const auto subs = SubsOf(owner);
+  auto subs = SubsOf(owner);
+  for (const TVornObject* extra : ExtrasOf(owner)) subs.insert(extra);
   for (const auto& child : node->Children) {
     if (IsStillSubOf(owner, subs, child->Object)) continue;
     RemoveNodeKeepingFocus(child.get());  // one stale node per notification

@@ -10,13 +10,18 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "dmx/dmx_area.h"
+#include "ethernet_dmx/dmx_ether_outputs.h"
+#include "ethernet_dmx/ether_output_protocol.h"
 #include "kyt/definitions_file.h"
 #include "kyt/kyt_boxes.h"
 #include "kyt/mac_address.h"
 #include "ui/browser/vorn_browser.h"
 #include "ui/images/image_data.h"
+#include "ui/main_window/app_root.h"
 #include "ui/main_window/boxes_editor_windows.h"
 #include "ui/main_window/set_ip_row.h"
+#include "ui/main_window/window_outputs.h"
 
 namespace kyt {
 namespace {
@@ -37,6 +42,15 @@ QLineEdit* MakeEdit(QWidget* parent, const char* name, const char* text, int min
   constexpr int FrameAndMargins = 12;
   edit->setFixedWidth(std::max(minimumWidth, edit->fontMetrics().horizontalAdvance(widestText) + FrameAndMargins));
   return edit;
+}
+
+// Under an output wrapper, after its targets, the blocks of the area it receives into.
+std::vector<TVornObject*> OfferedBlocks(TVornObject* object) {
+  auto* wrapper = dynamic_cast<TEtherOutputProtocol*>(object);
+  TDmxArea* area = wrapper ? wrapper->DataArea() : nullptr;
+  std::vector<TVornObject*> blocks;
+  for (std::int32_t i = 0; area && i < area->BlockCount(); ++i) blocks.push_back(area->Block(i));
+  return blocks;
 }
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const char* text) {
@@ -72,6 +86,7 @@ TKytMainWindow::TKytMainWindow(const TImagedata& images, const TAppPlatform& pla
 TKytMainWindow::~TKytMainWindow() {
   boxes_->SetNodeDialogs(nullptr);
   StopNotifications();
+  outputs_.reset();
   vornBrowser_->MenuWindow().Windows = nullptr;
   editorWindows_.reset();
   // The browser refers to the nodes: it goes first.
@@ -80,7 +95,9 @@ TKytMainWindow::~TKytMainWindow() {
 }
 
 void TKytMainWindow::FormCreate(const TAppPlatform& platform) {
-  boxes_ = MakeOwned<TKytBoxes>(false);
+  root_ = MakeOwned<TAppRoot>();
+  boxes_ = Create<TKytBoxes>(false);
+  root_->AddSub(boxes_, false);
   boxes_->SetClock(&platform.Clock);
   boxes_->SetNodeDialogs(&nodeDialogs_);
   if (platform.MaxNodes) boxes_->SetMaxDiscoveredNodes(*platform.MaxNodes);
@@ -90,10 +107,25 @@ void TKytMainWindow::FormCreate(const TAppPlatform& platform) {
     if (const std::string error = LoadDefinitionsFile(*boxes_, *platform.Definitions); !error.empty())
       ShowMessage(QString::fromStdString("Predefined nodes not loaded: " + error), true);
   }
-  vornBrowser_->SetRootObject(boxes_.get());
+  ShowOutputs(platform);
+  // The root's rows are the top-level rows; the collection's stays open.
+  vornBrowser_->ExtraChildren = OfferedBlocks;
+  vornBrowser_->SetAsListView(true);
+  vornBrowser_->SetRootObject(root_.get());
+  vornBrowser_->Tree()->SetExpanded(vornBrowser_->FindNode(boxes_), true);
   // Focusing the collection's row at once gives the header its columns.
-  vornBrowser_->ShowObject(boxes_.get());
+  vornBrowser_->ShowObject(boxes_);
 }
+
+void TKytMainWindow::ShowOutputs(const TAppPlatform& platform) {
+  outputs_ = std::make_unique<TWindowOutputs>(
+      *boxes_, TEtherNetwork{&platform.Sockets, platform.Interface, &platform.Clock}, platform.Timers,
+      platform.EthernetOutputs, [this](const std::string& message) { ShowMessage(QString::fromStdString(message), true); });
+  root_->AddSub(&outputs_->Outputs(), false);
+  outputs_->Open();
+}
+
+TDmxEtherOutputs& TKytMainWindow::Outputs() const { return outputs_->Outputs(); }
 
 void TKytMainWindow::InstallEditorWindows(const TAppPlatform& platform) {
   editorWindows_ = std::make_unique<TBoxesEditorWindows>(*this, [this, path = platform.Definitions]() -> std::string {
@@ -108,8 +140,8 @@ void TKytMainWindow::InstallEditorWindows(const TAppPlatform& platform) {
   connect(editBoxesAction_, &QAction::triggered, this, [this] {
     TVornMenuItem item;
     item.Command = mcEdit;
-    item.Obj = boxes_.get();
-    item.Target = boxes_.get();
+    item.Obj = boxes_;
+    item.Target = boxes_;
     item.Window = &vornBrowser_->MenuWindow();
     RunMenuItem(item);
   });
@@ -121,7 +153,7 @@ void TKytMainWindow::InstallEditorWindows(const TAppPlatform& platform) {
 void TKytMainWindow::ShowCollectionEditEntry() {
   QMenu* menu = vornBrowser_->PopupMenu();
   menu->removeAction(editBoxesAction_);
-  if (vornBrowser_->FocusedObject() != boxes_.get() || !editorWindows_->HasEditor(*boxes_)) return;
+  if (vornBrowser_->FocusedObject() != boxes_ || !editorWindows_->HasEditor(*boxes_)) return;
   // Named by the collection's name: its caption also carries the detection state.
   const QString caption = QString::fromStdString("Edit " + boxes_->GetName());
   const QList<QAction*> entries = menu->actions();

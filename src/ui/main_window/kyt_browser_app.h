@@ -1,6 +1,7 @@
 #pragma once
-// The utility's main window: every KYT node on the network, live, in one browser rooted at the
-// node collection, and the Set row that gives the node with a typed MAC address a new IP address.
+// The utility's main window: every KYT node on the network, live, and the Ethernet outputs with the
+// DMX they receive, as the two top-level rows of one browser, and the Set row that gives the node
+// with a typed MAC address a new IP address.
 #include <array>
 #include <chrono>
 #include <cstddef>
@@ -25,10 +26,13 @@ class Clock;
 class UdpSocketFactory;
 }  // namespace platform
 
+class TAppRoot;
 class TBoxesEditorWindows;
+class TDmxEtherOutputs;
 class TImagedata;
 class TKytBoxes;
 class TVornBrowser;
+class TWindowOutputs;
 
 // What the window takes from the platform: production passes Qt's, the tests fake ones.
 struct TAppPlatform {
@@ -43,6 +47,8 @@ struct TAppPlatform {
   std::optional<std::size_t> MaxNodes;
   // How long replies gather after a read before the next (TKytNetwork::ReadPacing); 0: none.
   std::chrono::milliseconds ReadPacing{0};
+  // The user's file of Ethernet outputs; none: start with the pool alone and keep nothing.
+  std::optional<std::filesystem::path> EthernetOutputs;
 };
 
 // The window keeps "BasicVornAppForm5" as its object name, and its controls their original names.
@@ -56,6 +62,7 @@ class TKytMainWindow final : public TBasicVornAppForm {
 
   TVornBrowser& VornBrowser() const { return *vornBrowser_; }
   TKytBoxes& Boxes() const { return *boxes_; }
+  TDmxEtherOutputs& Outputs() const;
   TBoxesEditorWindows& EditorWindows() const { return *editorWindows_; }
 
  protected:
@@ -70,8 +77,13 @@ class TKytMainWindow final : public TBasicVornAppForm {
   void ShowMessage(const QString& text, bool refused);
   void InstallEditorWindows(const TAppPlatform& platform);
   void ShowCollectionEditEntry();
+  void ShowOutputs(const TAppPlatform& platform);
 
-  Owned<TKytBoxes> boxes_;
+  // The tree's invisible root, owning the node collection and the Ethernet outputs.
+  Owned<TAppRoot> root_;
+  TKytBoxes* boxes_ = nullptr;
+  // Refers to the collection and the outputs: declared after the root, so it goes first.
+  std::unique_ptr<TWindowOutputs> outputs_;
   // Its editor window refers to the collection: declared after it, so it goes first.
   std::unique_ptr<TBoxesEditorWindows> editorWindows_;
   QAction* editBoxesAction_ = nullptr;

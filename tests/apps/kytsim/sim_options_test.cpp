@@ -15,7 +15,8 @@ std::variant<SimOptions, std::string> Parse(std::vector<std::string_view> argume
 TEST(SimOptions, ReadsEveryOption) {
   const auto parsed = Parse({"--kyt2", "2", "--kyt2-100", "1", "--kyt8", "3", "--uninit", "1", "--base-ip", "127.0.5.1",
                              "--firmware", "1.0.5.0", "--name", "Rack #", "--port", "2:2:9:1:300", "--interval", "250",
-                             "--interface", "127.0.0.1", "--log", "/tmp/x.jsonl", "--duration", "5"});
+                             "--interface", "127.0.0.1", "--log", "/tmp/x.jsonl", "--duration", "5",
+                             "--dmx-levels", "1,2,255", "--dmx-interval", "40"});
   ASSERT_TRUE(std::holds_alternative<SimOptions>(parsed)) << std::get<std::string>(parsed);
   const auto& options = std::get<SimOptions>(parsed);
   EXPECT_EQ(options.NodeCount(), 7);
@@ -31,6 +32,8 @@ TEST(SimOptions, ReadsEveryOption) {
   EXPECT_EQ(options.Interface, Ipv4Address(127, 0, 0, 1));
   EXPECT_EQ(options.LogFile, "/tmp/x.jsonl");
   EXPECT_EQ(options.DurationMs, 5000);
+  EXPECT_EQ(options.DmxLevels, (std::vector<std::uint8_t>{1, 2, 255}));
+  EXPECT_EQ(options.DmxIntervalMs, 40);
 }
 
 TEST(SimOptions, HelpNeedsNoNodes) {
@@ -60,6 +63,9 @@ TEST(SimOptions, RefusesBadCommandLines) {
       {"--kyt2", "1", "--interface", "lo"},
       {"--kyt2", "1", "--firmware", "1.5"},
       {"--kyt2", "1", "--bogus", "1"},
+      {"--kyt2", "1", "--dmx-levels", "1,256"},
+      {"--kyt2", "1", "--dmx-levels", ""},
+      {"--kyt2", "1", "--dmx-interval", "0"},
   };
   for (const auto& arguments : refused) {
     std::string joined;

@@ -134,6 +134,51 @@ TEST_F(QtUdpSocketTest, ReceiveManyTakesABurstAtOnce) {
   EXPECT_EQ(receiver.ReceiveMany(buffers, received), 0u);
 }
 
+// Linux: a socket on the port hears every group the host joined, whichever socket joined it.
+TEST_F(QtUdpSocketTest, MulticastJoinedByAnotherSocketOnThePortIsHeardToo) {
+  QEventLoop loop;
+  Collector member(Ipv4Address::Any(), kSharedPort, loop, 1);
+  Collector bystander(Ipv4Address::Any(), kSharedPort, loop, 1);
+  ASSERT_TRUE(member.ok && bystander.ok);
+  ASSERT_TRUE(member.socket.SetMulticastInterface(kLoopback));
+  ASSERT_TRUE(member.socket.JoinMulticastGroup(Ipv4Address(237, 1, 2, 3))) << member.socket.ErrorText();
+  QtUdpSocket sender;
+  ASSERT_TRUE(sender.SetMulticastInterface(kLoopback));
+  ASSERT_TRUE(sender.SendTo(kPayload, {Ipv4Address(237, 1, 2, 3), kSharedPort})) << sender.ErrorText();
+  ASSERT_TRUE(RunUntilQuit(loop));
+  if (bystander.payloads.empty() || member.payloads.empty()) {
+    ASSERT_TRUE(RunUntilQuit(loop));
+  }
+  EXPECT_EQ(bystander.payloads.size(), 1u);
+  EXPECT_EQ(member.payloads.size(), 1u);
+}
+
+TEST_F(QtUdpSocketTest, BroadcastReachesEverySocketOnThePort) {
+  QEventLoop loop;
+  Collector first(Ipv4Address::Any(), kSharedPort, loop, 1);
+  Collector second(Ipv4Address::Any(), kSharedPort, loop, 1);
+  ASSERT_TRUE(first.ok && second.ok);
+  QtUdpSocket sender;
+  ASSERT_TRUE(sender.SetBroadcast(true));
+  ASSERT_TRUE(sender.Bind(Ipv4Address::Any(), 0)) << sender.ErrorText();
+  ASSERT_TRUE(sender.SendTo(kPayload, {Ipv4Address(255, 255, 255, 255), kSharedPort})) << sender.ErrorText();
+  ASSERT_TRUE(RunUntilQuit(loop));
+  if (first.payloads.empty() || second.payloads.empty()) {
+    ASSERT_TRUE(RunUntilQuit(loop));
+  }
+  EXPECT_EQ(first.payloads.size(), 1u);
+  EXPECT_EQ(second.payloads.size(), 1u);
+}
+
+TEST_F(QtUdpSocketTest, InterfaceAddressesListLoopbackWithoutBroadcast) {
+  const auto addresses = QtUdpSocketFactory().InterfaceAddresses();
+  ASSERT_EQ(addresses.size(), 1u) << "the private namespace holds loopback only";
+  EXPECT_EQ(addresses[0].Address, kLoopback);
+  EXPECT_EQ(addresses[0].Netmask, Ipv4Address(255, 0, 0, 0));
+  EXPECT_TRUE(addresses[0].Loopback);
+  EXPECT_FALSE(addresses[0].Broadcast.has_value());
+}
+
 TEST_F(QtUdpSocketTest, TimeToLiveSetBeforeBindStillApplies) {
   QtUdpSocket socket;
   ASSERT_TRUE(socket.SetMulticastTtl(128));

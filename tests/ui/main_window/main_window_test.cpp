@@ -14,6 +14,7 @@
 #include "../../kyt/hex_diff.h"
 #include "connections/register_connections.h"
 #include "kyt/kyt_box.h"
+#include "ethernet_dmx/dmx_ether_outputs.h"
 #include "kyt/kyt_boxes.h"
 #include "kyt/register_kyt.h"
 #include "platform/fake/fake_dispatcher.h"
@@ -109,10 +110,10 @@ class MainWindowTest : public WindowTest {
   }
 };
 
-TEST_F(MainWindowTest, OpensTitledWithTheCollectionAsItsOnlyRow) {
+TEST_F(MainWindowTest, OpensTitledWithTheCollectionAndTheEthernetOutputsAsItsRows) {
   OpenWindow();
   EXPECT_EQ(window->windowTitle(), "KYT2 Set IP utility");
-  EXPECT_EQ(Rows(), (std::vector<TVornObject*>{&window->Boxes()}));
+  EXPECT_EQ(Rows(), (std::vector<TVornObject*>{&window->Boxes(), &window->Outputs()}));
   EXPECT_TRUE(window->Boxes().Started());
 }
 
@@ -126,7 +127,7 @@ TEST_F(MainWindowTest, NodesHeardOnTheNetworkAppearUnderTheCollectionWithoutAnyA
   TCustomKytBox* eightPort = boxes.FindByMac(EightPortMac);
   ASSERT_NE(twoPort, nullptr);
   ASSERT_NE(eightPort, nullptr);
-  EXPECT_EQ(Rows(), (std::vector<TVornObject*>{&boxes, twoPort, eightPort}));
+  EXPECT_EQ(Rows(), (std::vector<TVornObject*>{&boxes, twoPort, eightPort, &window->Outputs()}));
   EXPECT_EQ(StatusCellText(twoPort), "Alive");
 }
 

@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QCoreApplication>
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "connections/register_connections.h"
 #include "kyt/register_kyt.h"
@@ -32,7 +34,7 @@ class WindowTest : public ::testing::Test {
 
   void OpenWindow() {
     window = std::make_unique<TKytMainWindow>(pictures,
-                                              TAppPlatform{dispatcher, timers, network, clock, {}, {}, {}});
+                                              TAppPlatform{dispatcher, timers, network, clock, {}, {}, {}, outputsFile});
     window->show();
     QCoreApplication::processEvents();
   }
@@ -42,6 +44,8 @@ class WindowTest : public ::testing::Test {
   platform::FakeTimerQueue timers{clock};
   platform::FakeNetwork network;
   TImagedata pictures;
+  // Where the window keeps its Ethernet outputs; none: nowhere.
+  std::optional<std::filesystem::path> outputsFile;
   std::unique_ptr<TKytMainWindow> window;
 };
 

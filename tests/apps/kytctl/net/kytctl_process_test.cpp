@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QUdpSocket>
 
 #include <algorithm>
 #include <chrono>
@@ -185,6 +186,62 @@ class KytctlProcessTest : public platform::QtAppTest {
   QProcess kytsim_;
   std::vector<ListedNode> listed_;
 };
+
+// `kytctl dmx send` heard by `kytctl dmx listen`, for each protocol, with the listener in the
+// background.
+TEST_F(KytctlProcessTest, DmxSentByOneKytctlIsHeardByAnother) {
+  struct Case {
+    QStringList Listen;
+    QStringList Send;
+    QString Address;  // the key the JSON line carries besides the protocol
+  };
+  const std::vector<Case> cases{
+      {{"--protocol", "pool", "--group", "3", "--universe", "7"},
+       {"--protocol", "pool", "--group", "3", "--universe", "7"}, "group"},
+      {{"--protocol", "shownet", "--address", "1024"},
+       {"--protocol", "shownet", "--address", "1024", "--broadcast", "255.255.255.255"}, "address"},
+      {{"--protocol", "pathport", "--address", "1536"}, {"--protocol", "pathport", "--address", "1536"}, "address"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Listen.join(' ').toStdString());
+    QProcess listener;
+    DieWithThisProcess(listener);
+    listener.start(KYTCTL_PATH, QStringList{"dmx", "listen", "--frames", "1", "--json", "--seconds", "15"} + c.Listen);
+    ASSERT_TRUE(listener.waitForStarted(kStartLimitMs));
+    // Sends until the listener, once its sockets are open, has heard a frame and ended.
+    const QDeadlineTimer deadline(kKytctlLimitMs);
+    while (listener.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+      const Outcome sent =
+          RunKytctl(QStringList{"dmx", "send", "--levels", "1,2,255", "--repeat", "5", "--interval", "40"} + c.Send);
+      ASSERT_EQ(sent.ExitCode, 0) << sent.Err;
+      listener.waitForFinished(100);
+    }
+    ASSERT_EQ(listener.state(), QProcess::NotRunning) << "the listener heard nothing";
+    EXPECT_EQ(listener.exitCode(), 0) << listener.readAllStandardError().toStdString();
+    const QJsonObject frame = QJsonDocument::fromJson(listener.readLine()).object();
+    EXPECT_EQ(frame["protocol"].toString(), c.Send[1]);
+    EXPECT_TRUE(frame.contains(c.Address));
+    EXPECT_EQ(frame["from"].toString(), "127.0.0.1");
+    const QJsonArray levels = frame["slots"].toArray();
+    ASSERT_EQ(levels.size(), 512);
+    EXPECT_EQ(levels[0].toInt(), 1);
+    EXPECT_EQ(levels[2].toInt(), 255);
+    EXPECT_EQ(levels[3].toInt(), 0);
+  }
+}
+
+TEST_F(KytctlProcessTest, DmxRefusalsExitWith2AndBusyPortsWith3) {
+  const Outcome refused = RunKytctl({"dmx", "send", "--protocol", "pool", "--group", "1", "--universe", "256", "--fill", "1"});
+  EXPECT_EQ(refused.ExitCode, 2);
+  EXPECT_EQ(refused.Err, "kytctl: --universe: expected a number from 0 to 255\n");
+
+  // Another program holds the port without address reuse.
+  QUdpSocket holder;
+  ASSERT_TRUE(holder.bind(QHostAddress::AnyIPv4, 3792, QAbstractSocket::DontShareAddress));
+  const Outcome busy = RunKytctl({"dmx", "send", "--protocol", "pathport", "--address", "0", "--fill", "1"});
+  EXPECT_EQ(busy.ExitCode, 3);
+  EXPECT_EQ(busy.Err, "kytctl: cannot open the pathport sockets (0.0.0.0 port 3792)\n");
+}
 
 TEST_F(KytctlProcessTest, DiscoverFindsEveryNodeWithItsTexts) {
   ASSERT_NO_FATAL_FAILURE(StartKytsim({"--kyt2", "2", "--kyt2-100", "1", "--kyt8", "2", "--uninit", "1"}));

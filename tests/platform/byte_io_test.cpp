@@ -1,10 +1,10 @@
-#include "kyt/byte_io.h"
+#include "platform/byte_io.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-namespace kyt {
+namespace kyt::platform {
 namespace {
 
 TEST(ByteReader, ReadsLittleAndBigEndian) {
@@ -15,6 +15,7 @@ TEST(ByteReader, ReadsLittleAndBigEndian) {
   EXPECT_EQ(in.U32Le(), 0x12345678u);
   EXPECT_EQ(in.U32Be(), 0x0A000007u);
   EXPECT_TRUE(in.Ok());
+  EXPECT_EQ(ByteReader(std::vector<std::uint8_t>{0x06, 0x00}).U16Be(), 0x0600);
   EXPECT_EQ(in.Remaining(), 0u);
 }
 
@@ -52,11 +53,12 @@ TEST(ByteWriter, WritesInOrder) {
   out.U16Le(0x1234);
   out.U32Le(0x12345678);
   out.U32Be(0x0A000007);
+  out.U16Be(0x0208);
   out.Zeros(2);
   out.Bytes(std::vector<std::uint8_t>{0xEE});
   EXPECT_EQ(std::move(out).Take(), (std::vector<std::uint8_t>{0x01, 0x34, 0x12, 0x78, 0x56, 0x34, 0x12, 0x0A,
-                                                              0x00, 0x00, 0x07, 0x00, 0x00, 0xEE}));
+                                                              0x00, 0x00, 0x07, 0x02, 0x08, 0x00, 0x00, 0xEE}));
 }
 
 }  // namespace
-}  // namespace kyt
+}  // namespace kyt::platform

@@ -1,4 +1,5 @@
 #pragma once
+// Bounds-checked sequential reading and appending of wire-format fields, for every codec.
 
 #include <cstddef>
 #include <cstdint>
@@ -6,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace kyt {
+namespace kyt::platform {
 
 // Reads fields one after the other from a byte span. A read that would pass the end yields zero
 // and marks the reader failed; the failure sticks, so a decoder reads a whole layout and checks
@@ -27,6 +28,11 @@ class ByteReader {
   std::uint16_t U16Le() {
     const auto field = Take(2);
     return field.empty() ? 0 : static_cast<std::uint16_t>(field[0] | field[1] << 8);
+  }
+
+  std::uint16_t U16Be() {
+    const auto field = Take(2);
+    return field.empty() ? 0 : static_cast<std::uint16_t>(field[0] << 8 | field[1]);
   }
 
   std::uint32_t U32Le() {
@@ -85,6 +91,11 @@ class ByteWriter {
     bytes_.push_back(static_cast<std::uint8_t>(value >> 8));
   }
 
+  void U16Be(std::uint16_t value) {
+    bytes_.push_back(static_cast<std::uint8_t>(value >> 8));
+    bytes_.push_back(static_cast<std::uint8_t>(value));
+  }
+
   void U32Le(std::uint32_t value) {
     for (int shift = 0; shift < 32; shift += 8) bytes_.push_back(static_cast<std::uint8_t>(value >> shift));
   }
@@ -101,4 +112,4 @@ class ByteWriter {
   std::vector<std::uint8_t> bytes_;
 };
 
-}  // namespace kyt
+}  // namespace kyt::platform

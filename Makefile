@@ -11,13 +11,15 @@ FUZZ_SECONDS ?= 20
 SOAK_SECONDS ?= 30
 JOBS ?= 2
 NETNS_RUN := tools/netns-run
-# WERROR=1 (set by CI) turns compiler warnings into errors.
-CMAKE_CONFIGURE := cmake -G Ninja -S . -DKYT_WERROR=$(if $(WERROR),ON,OFF)
+# WERROR=1 (set by CI) turns compiler warnings into errors, WERROR=0 back off; without WERROR a build
+# directory keeps what it was configured with, so `make soak` after `make test WERROR=1` does not
+# rebuild everything with other flags.
+CMAKE_CONFIGURE := cmake -G Ninja -S . $(if $(WERROR),-DKYT_WERROR=$(if $(filter 1 ON on yes,$(WERROR)),ON,OFF))
 
 # Everything the build, the tests, the benchmarks and the screenshots need. Installed in one
 # apt-get call: librtmidi-dev has to arrive together with libjack-jackd2-dev.
 DEBIAN_PACKAGES := \
-	g++ make cmake ninja-build pkgconf ccache \
+	g++ make cmake ninja-build pkgconf ccache lld dpkg-dev \
 	qt6-base-dev libusb-1.0-0-dev libasound2-dev librtmidi-dev libjack-jackd2-dev libsimpleini-dev \
 	libgtest-dev libgmock-dev libbenchmark-dev libola-dev \
 	python3 iproute2 util-linux xvfb x11-apps xdotool imagemagick fonts-liberation2
@@ -28,17 +30,19 @@ FUZZ_PACKAGES := clang libclang-rt-dev
 TEST_TIMEOUT := 300
 
 # $(call run_ctest,BUILD_DIR,EXTRA_CTEST_ARGS): runs the CTest suite inside a private network
-# namespace. Where no namespace can be made, the socket tests (label `net`) are left out, loudly;
-# they never run on the host's network.
+# namespace, then names the ten slowest tests. Where no namespace can be made, the socket tests
+# (label `net`) are left out, loudly; they never run on the host's network.
 define run_ctest
-	@ctest="ctest --test-dir $(1) --output-on-failure -j$(JOBS) --timeout $(TEST_TIMEOUT) $(2)"; \
+	@junit="$(CURDIR)/$(1)/Testing/results.xml"; \
+	ctest="ctest --test-dir $(1) --output-on-failure -j$(JOBS) --timeout $(TEST_TIMEOUT) --output-junit $$junit $(2)"; \
 	if $(NETNS_RUN) true; then \
 	  $(NETNS_RUN) $$ctest; \
 	else \
 	  echo "*** No private network namespace can be made on this machine:"; \
 	  echo "*** the socket tests (label 'net') are SKIPPED; running all other tests."; \
 	  $$ctest -LE net; \
-	fi
+	fi; \
+	status=$$?; tools/slowest-tests $$junit 10 || true; exit $$status
 endef
 
 # $(call install_packages,PACKAGES): installs the whole list in one apt-get call when any of it
@@ -58,7 +62,7 @@ define install_packages
 	fi
 endef
 
-.PHONY: deps fuzz-deps build test bench run demo screenshot tsan asan fuzz fuzz-build soak clean
+.PHONY: deps fuzz-deps build test bench run demo screenshot tsan asan fuzz fuzz-build soak install package clean
 
 deps:
 	$(call install_packages,$(DEBIAN_PACKAGES))
@@ -130,6 +134,16 @@ fuzz: fuzz-build
 # SOAK_SECONDS in the private network namespace, and fails when a goal is missed.
 soak: build
 	$(NETNS_RUN) tools/flood-soak $(BUILD_DIR)/bin $(SOAK_SECONDS)
+
+# Installs the programs, the desktop entry, the icon and the manual pages under PREFIX (default
+# /usr/local); DESTDIR stages the installation in a folder instead.
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+# Makes the Debian package in build/package/ (install it with apt install ./build/package/*.deb).
+package: build
+	cd $(BUILD_DIR) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD_DIR) $(TSAN_DIR) $(ASAN_DIR) $(FUZZ_DIR)

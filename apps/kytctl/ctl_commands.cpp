@@ -5,6 +5,7 @@
 #include "kyt/kyt_boxes.h"
 #include "kyt/port_limits.h"
 #include "kyt/port_protocols.h"
+#include "kyt_version.h"
 #include "node_report.h"
 #include "platform/text_reading.h"
 
@@ -150,6 +151,9 @@ int RunCommand(const Options& options, Session& s) {
   switch (options.Command) {
     case Verb::Help:
       s.Out << UsageText();
+      return ExitOk;
+    case Verb::Version:
+      s.Out << "kytctl " << version::ProductVersion << "\n";
       return ExitOk;
     case Verb::Discover:
       return Discover(options, s);

@@ -15,6 +15,8 @@ namespace {
 const std::map<std::string, Verb> Verbs{
     {"discover", Verb::Discover}, {"set-ip", Verb::SetIp}, {"identify", Verb::Identify}, {"name", Verb::Name},
     {"leds", Verb::Leds},         {"webadmin", Verb::WebAdmin}, {"port", Verb::Port},    {"help", Verb::Help},
+    // The conventions of every command-line program.
+    {"--help", Verb::Help},       {"-h", Verb::Help},           {"--version", Verb::Version},
 };
 
 // Options that take a value; "--json" and "--force" are flags.
@@ -82,7 +84,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
   if (verb == Verbs.end()) return fail("unknown command " + Quoted(args[0]));
   Options options;
   options.Command = verb->second;
-  if (options.Command == Verb::Help) return args.size() == 1 ? ParseResult{options, {}} : fail("help takes no arguments");
+  if (options.Command == Verb::Help || options.Command == Verb::Version)
+    return args.size() == 1 ? ParseResult{options, {}} : fail(args[0] + " takes no arguments");
 
   Parser p;
   for (std::size_t i = 1; i < args.size(); ++i) {
@@ -271,6 +274,8 @@ std::string UsageText() {
   port --mac MAC --port N [--mode NAME] [--protocol NAME] [--subnet N] [--universe N]
        [--offset-mode on|off] [--size N] [--termination on|off] [--unicast IPV4|off]
                                                       change port N (from 1) of the node
+  help, --help                                        this text
+  --version                                           the version of kytctl
 )" + DmxUsageText() + R"(Every command but help takes --interface IPV4 (the multicast interface, named by one of its
 addresses), every one but dmx --max-nodes N (how many nodes heard on the network are listed,
 default 4096); node commands take --timeout S (default 5). Exit status: 0 done, 2 bad arguments

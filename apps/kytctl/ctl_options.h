@@ -11,7 +11,7 @@
 
 namespace kyt::ctl {
 
-enum class Verb { Discover, SetIp, Identify, Name, Leds, WebAdmin, Port, Help };
+enum class Verb { Discover, SetIp, Identify, Name, Leds, WebAdmin, Port, Help, Version };
 
 // One port field change requested with `kytctl port`, in the order they are applied.
 struct PortChanges {

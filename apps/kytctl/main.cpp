@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
   boxes->OnNodeLimitReached = [&collection = *boxes] {
     std::cerr << "kytctl: " << collection.NodeLimitWarning() << "\n";
   };
-  if (options.Command != ctl::Verb::Help) {
+  if (options.Command != ctl::Verb::Help && options.Command != ctl::Verb::Version) {
     if (options.Interface && !QNetworkInterface::allAddresses().contains(QHostAddress(options.Interface->ToUint32()))) {
       std::cerr << "kytctl: --interface: no network interface has the address " << options.Interface->ToString() << "\n";
       return ctl::ExitBadInput;

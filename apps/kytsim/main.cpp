@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kyt/kyt_model.h"
+#include "kyt_version.h"
 #include "node_simulator.h"
 #include "pool_simulator.h"
 #include "platform/qt/qt_timer.h"
@@ -43,6 +44,10 @@ int main(int argc, char** argv) {
   const auto& options = std::get<kyt::sim::SimOptions>(parsed);
   if (options.Help) {
     std::cout << kyt::sim::SimUsage();
+    return 0;
+  }
+  if (options.Version) {
+    std::cout << "kytsim " << kyt::version::ProductVersion << "\n";
     return 0;
   }
 

@@ -83,6 +83,10 @@ std::variant<SimOptions, std::string> ParseSimOptions(std::span<const std::strin
       options.Help = true;
       return options;
     }
+    if (option == "--version") {
+      options.Version = true;
+      return options;
+    }
     if (i + 1 >= arguments.size()) return "option " + std::string(option) + " needs a value";
     const std::string_view value = arguments[++i];
     const auto refuse = [&](std::string_view why) {
@@ -186,6 +190,7 @@ Network and output:
                     count and slots
   --duration S      stop after S seconds (default: run until interrupted)
   --help            this text
+  --version         the version of kytsim
 
 MAC of node n: 02:4B:59:MM:hh:ll, hh:ll = n, MM = 10 (KYT2-10), 20 (KYT2-10/100), 80 (KYT8),
 30 (uninitialised). Each node is listed on standard output at start as

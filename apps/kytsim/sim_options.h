@@ -37,6 +37,7 @@ struct SimOptions {
   std::string LogFile;
   std::optional<std::int64_t> DurationMs;
   bool Help = false;
+  bool Version = false;
 
   int NodeCount() const { return Kyt2_10 + Kyt2_10_100 + Kyt8 + Uninitialized; }
 };

@@ -290,8 +290,18 @@ void TConnection::Dispatch(TObjectMessage& message) {
   }
 }
 
+std::int32_t TConnection::ShowWindow(std::int32_t query) {
+  if (!window_) return 0;
+  if (query == 0) window_->BringToFront();
+  return 1;
+}
+
 void TConnection::BeforeDestruction() {
   members_.clear();
+  if (TVornObject* extra = ExtraObject()) {
+    extra->ClearSubObjects();
+    TSobject::Free(extra);
+  }
   // The In area goes first: its references to Out blocks are gone before any Out block is.
   TSobject::Free(std::exchange(inArea_, nullptr));
   TSobject::Free(std::exchange(outArea_, nullptr));

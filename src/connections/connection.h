@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "connections/connection_window.h"
 #include "dmx/dmx_area_owner.h"
 #include "network_object/vornnet_object.h"
 
@@ -155,6 +156,18 @@ class TConnection : public TVornnetObject, public TDmxAreaOwner {
 
   // Objects that belong to the connection without being owned by it.
   std::vector<TVornObject*>& Members() { return members_; }
+  // A further object the connection owns beside its tree; none here. Destroying the connection
+  // clears that object's sub-objects while the connection is still whole, then destroys it.
+  virtual TVornObject* ExtraObject() { return nullptr; }
+
+  // ---- windows and frames of the user interface ----
+  TConnectionWindow* Window() const { return window_; }
+  void SetWindow(TConnectionWindow* window) { window_ = window; }
+  // With query not 0: 1 when the connection has a window, else 0. Otherwise brings the window
+  // forward when there is one and answers 1, else 0.
+  std::int32_t ShowWindow(std::int32_t query) override;
+  // Whether the class offers a setup frame; the user interface creates it by the class's type id.
+  virtual bool HasSetupFrame() { return false; }
 
   // ---- persistence ----
   void LoadSettings(platform::RegistryKey& key) override;
@@ -195,6 +208,7 @@ class TConnection : public TVornnetObject, public TDmxAreaOwner {
   double lastSeen_ = 0;
   std::uint16_t timeoutSeconds_ = 0;
   std::vector<TVornObject*> members_;
+  TConnectionWindow* window_ = nullptr;  // not owned; the window clears it when it closes
   double lastReceived_ = 0;
   TDmxArea* inArea_ = nullptr;   // owned, kept beside the sub-object tree
   TDmxArea* outArea_ = nullptr;  // owned, kept beside the sub-object tree

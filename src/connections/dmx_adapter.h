@@ -50,6 +50,8 @@ class TDmxAdapter : public TConnection {
   std::string GetCaption() override;
   // 4 when not detected; otherwise StateImage if set, else 3 receiving, 2 online, 1 detected.
   std::int32_t GetStateIndex() override;
+  // Adapters have no window of their own.
+  std::int32_t ShowWindow(std::int32_t) override { return 0; }
   void Dispatch(TObjectMessage& message) override;
   void BeforeDestruction() override;
 

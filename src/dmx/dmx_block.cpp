@@ -53,6 +53,11 @@ void TDmxBlock::WriteFrom(std::span<const std::uint8_t> buffer, std::size_t& off
   offset += length;
 }
 
+std::span<std::uint8_t> TDmxBlock::AuxiliaryBuffer() {
+  if (!auxiliary_) auxiliary_ = std::make_unique<Levels>();
+  return *auxiliary_;
+}
+
 void TDmxBlock::WriteRange(std::span<const std::uint8_t> levels, std::int32_t slotOffset, bool refresh) {
   if (!enabled_ || slotOffset < 0 || slotOffset > SlotCount) return;
   writeCount_.fetch_add(1, std::memory_order_relaxed);

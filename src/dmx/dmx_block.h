@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -74,6 +75,11 @@ class TDmxBlock : public TVornnetObject {
   // How many writes reached the block, changing it or not: a reader tells a repeated universe from
   // none arriving.
   std::uint32_t WriteCount() const { return writeCount_.load(std::memory_order_relaxed); }
+  // A buffer of Size bytes that whoever drives the block may keep with it: allocated zero-filled on
+  // first use, freed with the block.
+  std::span<std::uint8_t> AuxiliaryBuffer();
+  bool HasAuxiliaryBuffer() const { return auxiliary_ != nullptr; }
+
   double ChangeTime() const { return changeTime_; }
   double UpdateTime() const { return updateTime_; }
   double CommandTime() const { return commandTime_; }
@@ -160,6 +166,7 @@ class TDmxBlock : public TVornnetObject {
   void AnnounceAllChanged() { FieldChanged(FK_Undefined, 0, false); }
 
   Levels data_{};
+  std::unique_ptr<Levels> auxiliary_;
   std::atomic<std::uint32_t> writeCount_{0};  // USB adapters write from their own threads
   TAcnDevs* sources_ = nullptr;  // owned, kept beside the sub-object tree
   std::uint16_t universe_ = 0;

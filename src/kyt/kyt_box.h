@@ -72,6 +72,8 @@ class TCustomKytBox : public TDmxAdapter {
   std::string DefinitionText() const;
 
   std::string GetCaption() override;
+  // Every node is configured in a setup frame of its own.
+  bool HasSetupFrame() override { return true; }
   int GetParamDefs(TLParamDef& list, const TParamsOpt& options) override;
   std::string GetFieldText(TSFieldKind kind, std::int32_t fieldId, std::int32_t a = 0,
                            std::int32_t number = 0) override;

@@ -126,6 +126,45 @@ std::optional<int> ParseAddress(std::string_view input) {
   return Narrow<int>((std::int64_t{*universe} - 1) * kChannelsPerUniverse + *channel);
 }
 
+namespace {
+
+// The value of `digits` hex digits at text[position...]; none when any is not a hex digit (from_chars
+// takes no sign and no "0x" for an unsigned type).
+template <typename T>
+std::optional<T> HexField(std::string_view text, std::size_t position, std::size_t digits) {
+  T value{};
+  const char* first = text.data() + position;
+  const auto [end, error] = std::from_chars(first, first + digits, value, 16);
+  if (error != std::errc() || end != first + digits) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+std::optional<TGuid> ParseGuid(std::string_view text) {
+  // {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}: 38 characters, dashes at 9, 14, 19 and 24.
+  constexpr std::size_t Length = 38;
+  if (text.size() != Length || text.front() != '{' || text.back() != '}') return std::nullopt;
+  for (std::size_t dash : {9u, 14u, 19u, 24u})
+    if (text[dash] != '-') return std::nullopt;
+  TGuid guid;
+  const auto data1 = HexField<std::uint32_t>(text, 1, 8);
+  const auto data2 = HexField<std::uint16_t>(text, 10, 4);
+  const auto data3 = HexField<std::uint16_t>(text, 15, 4);
+  if (!data1 || !data2 || !data3) return std::nullopt;
+  guid.Data1 = *data1;
+  guid.Data2 = *data2;
+  guid.Data3 = *data3;
+  // The last eight bytes: two before the fourth dash, six after it.
+  constexpr std::size_t BytePositions[] = {20, 22, 25, 27, 29, 31, 33, 35};
+  for (std::size_t i = 0; i < guid.Data4.size(); ++i) {
+    const auto byte = HexField<std::uint8_t>(text, BytePositions[i], 2);
+    if (!byte) return std::nullopt;
+    guid.Data4[i] = *byte;
+  }
+  return guid;
+}
+
 std::string UpperAscii(std::string_view text) {
   std::string result(text);
   for (char& c : result) {

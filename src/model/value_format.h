@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "model/field_kind.h"
+
 namespace kyt {
 
 // --- DMX level tables (built at compile time) ---
@@ -36,6 +38,12 @@ std::string AddressText(int address, bool dashesForZero);
 // Empty when the text is not a number, a separated part has no digits, or the address
 // does not fit an int.
 std::optional<int> ParseAddress(std::string_view text);
+
+// --- Identifiers ---
+
+// A GUID in its registry form "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" (hex digits of either case);
+// empty for any other text.
+std::optional<TGuid> ParseGuid(std::string_view text);
 
 // --- Text helpers ---
 

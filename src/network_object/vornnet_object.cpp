@@ -23,6 +23,19 @@ double TVornnetObject::NowDays() const {
   return clock ? static_cast<double>(clock->NowMs()) / MillisecondsPerDay : 0.0;
 }
 
+bool TVornnetObject::SendToDevice(TVornObject* sender, std::uint16_t command, std::int32_t fieldId, TSFieldKind kind,
+                                  std::span<const std::uint8_t> payload, std::uint32_t target) {
+  TVornObject* device = Device();
+  if (!device || device == this) return false;
+  return dynamic_cast<TVornnetObject&>(*device).SendToDevice(sender, command, fieldId, kind, payload, target);
+}
+
+TVornObject* TVornnetObject::OwnerOfType(std::int32_t typeId) {
+  for (TVornObject* o = this; o; o = o->Owner())
+    if (o->TypeId() == typeId) return o;
+  return nullptr;
+}
+
 bool TVornnetObject::WriteNetworkState(std::span<std::uint8_t>, std::size_t&) { return true; }
 
 std::size_t TVornnetObject::ReadNetworkState(std::span<const std::uint8_t>, std::size_t) { return 0; }

@@ -33,6 +33,13 @@ class TVornnetObject : public TRealTime {
   double NowDays() const;
 
   // ---- network ----
+  // Asks the object's device to send: which object asks, a command code, the field concerned with
+  // its kind, the payload and a target address. The call goes to Device(), which must be a network
+  // object (std::bad_cast otherwise); the device's class does the sending. Answers whether a device
+  // took the request: false without a device, or when the device is this object and its class sends
+  // nothing.
+  virtual bool SendToDevice(TVornObject* sender, std::uint16_t command, std::int32_t fieldId, TSFieldKind kind,
+                            std::span<const std::uint8_t> payload, std::uint32_t target);
   // Called when the object receives the network tick (0x844E); empty here.
   virtual void Tick() {}
   // Apply a stream of records received from elsewhere to objects found by unique id below this
@@ -51,6 +58,10 @@ class TVornnetObject : public TRealTime {
   // Read and write values of a registry key that the caller has opened; empty here.
   virtual void LoadSettings(platform::RegistryKey&) {}
   virtual void SaveSettings(platform::RegistryKey&) {}
+
+  // The nearest object of the owner chain, this object included, whose class has the type id; none
+  // when no object of the chain has it.
+  TVornObject* OwnerOfType(std::int32_t typeId);
 
   // ---- appearance ----
   // The picture of the object's type id in the network image list.

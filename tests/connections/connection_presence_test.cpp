@@ -1,9 +1,39 @@
-// Online, receiving and active state of a connection, the time-out check on the owner's tick, and
-// the messages a connection answers.
+// Online, receiving and active state of a connection, the time-out check on the owner's tick, the
+// messages a connection answers, and the window and extra object it keeps.
 #include "connections/connection_test_support.h"
 
 namespace kyt::test {
 namespace {
+
+class TRecordingWindow : public TConnectionWindow {
+ public:
+  int Raised = 0;
+  void BringToFront() override { ++Raised; }
+};
+
+// Counts the destruction of its instances.
+class TCountedProbe : public TProbe {
+ public:
+  explicit TCountedProbe(int& destroyed) : destroyed_(destroyed) {}
+  ~TCountedProbe() override { ++destroyed_; }
+
+ private:
+  int& destroyed_;
+};
+
+// A connection with an extra object of its own, which holds two probes.
+class TConnectionWithExtra : public TConnection {
+ public:
+  explicit TConnectionWithExtra(int& destroyed) : extra_(Create<TCountedProbe>(destroyed)) {
+    extra_->EnsureSubObjects();
+    extra_->AddSub(Create<TCountedProbe>(destroyed), false);
+    extra_->AddSub(Create<TCountedProbe>(destroyed), false);
+  }
+  TVornObject* ExtraObject() override { return extra_; }
+
+ private:
+  TVornObject* extra_;
+};
 
 class ConnectionPresenceTest : public ConnectionTest {
  protected:
@@ -203,6 +233,35 @@ TEST_F(ConnectionPresenceTest, LinksKeepTheFullNameOfTheLinkedObject) {
   connection->SetMidiOutName("Box\\Port 2");
   EXPECT_EQ(connection->MidiOutPort(), nullptr);
   EXPECT_EQ(connection->MidiOutName(), "Box\\Port 2");
+}
+
+TEST_F(ConnectionPresenceTest, ShowWindowBringsTheConnectionsWindowForward) {
+  EXPECT_EQ(connection->ShowWindow(1), 0);
+  EXPECT_EQ(connection->ShowWindow(0), 0);
+  TRecordingWindow window;
+  connection->SetWindow(&window);
+  EXPECT_EQ(connection->ShowWindow(1), 1);
+  EXPECT_EQ(window.Raised, 0);  // a query only asks
+  EXPECT_EQ(connection->ShowWindow(0), 1);
+  EXPECT_EQ(window.Raised, 1);
+  connection->SetWindow(nullptr);
+  EXPECT_EQ(connection->ShowWindow(0), 0);
+  EXPECT_FALSE(connection->HasSetupFrame());
+
+  // Adapters have no window of their own, whatever they are given.
+  Owned<TTestAdapter> adapter = Make<TTestAdapter>("Adapter");
+  adapter->SetWindow(&window);
+  EXPECT_EQ(adapter->ShowWindow(1), 0);
+  EXPECT_EQ(adapter->ShowWindow(0), 0);
+  EXPECT_EQ(window.Raised, 1);
+}
+
+TEST_F(ConnectionPresenceTest, TheExtraObjectGoesWithItsConnection) {
+  int destroyed = 0;
+  auto* owner = Create<TConnectionWithExtra>(destroyed);
+  ASSERT_EQ(owner->ExtraObject()->SubCount(), 2);
+  TSobject::Free(owner);
+  EXPECT_EQ(destroyed, 3);
 }
 
 }  // namespace

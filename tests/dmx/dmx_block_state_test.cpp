@@ -196,5 +196,17 @@ TEST_F(DmxBlockStateTest, AcceptsSourceByFilterAndNoRelayMark) {
   EXPECT_FALSE(other->AcceptsSource(&unmarked, nullptr));  // no In area
 }
 
+TEST_F(DmxBlockStateTest, AuxiliaryBufferIsMadeZeroFilledOnFirstUseAndKept) {
+  TDmxBlock& block = Out(0);
+  EXPECT_FALSE(block.HasAuxiliaryBuffer());
+  std::span<std::uint8_t> buffer = block.AuxiliaryBuffer();
+  ASSERT_EQ(buffer.size(), 512u);
+  EXPECT_EQ(std::count(buffer.begin(), buffer.end(), 0), 512);
+  buffer[511] = 9;
+  EXPECT_EQ(block.AuxiliaryBuffer().data(), buffer.data());
+  EXPECT_EQ(block.AuxiliaryBuffer()[511], 9);
+  EXPECT_FALSE(Out(1).HasAuxiliaryBuffer());
+}
+
 }  // namespace
 }  // namespace kyt::test

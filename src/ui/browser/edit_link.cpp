@@ -73,6 +73,7 @@ TCustomVornEditLink::TCustomVornEditLink(TVornBrowser& browser, TListenerRegistr
     combo->SetFieldKind(descriptor.Kind);
     combo->SetFieldId(static_cast<std::uint32_t>(descriptor.FieldId));
     combo->SetFieldParam2(static_cast<std::uint16_t>(descriptor.SubIndex));
+    if (options & PO_DrawnChoice) combo->SetGraphicMode(true);
     if (onSetField) {
       combo->OnSetField = onSetField;
     } else if (options & PO_WriteSelection) {

@@ -27,6 +27,7 @@ inline constexpr std::uint32_t PO_Editable = 0x0001;
 inline constexpr std::uint32_t PO_WheelInc = 0x0002;
 inline constexpr std::uint32_t PO_DivBy10 = 0x0010;
 inline constexpr std::uint32_t PO_Percent = 0x0020;
+inline constexpr std::uint32_t PO_DrawnChoice = 0x0100;  // the choice list in its tall, drawn style
 inline constexpr std::uint32_t PO_WriteSelection = 0x1000;
 inline constexpr std::uint32_t PO_DmxStyle = 0x4000;
 

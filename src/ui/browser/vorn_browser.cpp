@@ -334,6 +334,13 @@ bool TVornBrowser::KeyPressed(QKeyEvent& event) {
     case Qt::Key_F2:
       EditFocusedCell();
       return true;
+    case Qt::Key_Insert:
+      if (!insertAllowed_) return false;
+      InsertBeforeFocused();
+      return true;
+    case Qt::Key_Delete:
+      DeleteSelected();
+      return true;
     case Qt::Key_F9:
       if (!ctrl) {
         tree_->ToggleNode(focused);

@@ -56,6 +56,10 @@ class TVornBrowser final : public QFrame, public TListener, private TBrowserTree
   using TOnGetImageIndex = std::function<int(TVornObject* object, TBrowserNode* node)>;
   using TVBSelectionClick = std::function<void(TVornBrowser& browser, TBrowserNode* node, TVornObject* object)>;
   using TNotifyEvent = std::function<void(TVornBrowser& browser)>;
+  // Asked before the Insert or Delete key (or menu entry) acts on the focused object, with the focused
+  // row's index and column; the browser goes on only when the handler sets doDefault.
+  using TOnBrowserDelete = std::function<void(TVornObject* object, std::uint32_t nodeIndex, std::int32_t column,
+                                              bool& doDefault)>;
   // Decides whether an object gets a node (none is asked when the root is cleared).
   using TNodeFilter = std::function<bool(TVornObject* object, bool& visible, std::uint8_t& checkType)>;
   // Objects shown as further children of an object, after its sub-objects, without being them (such
@@ -72,6 +76,8 @@ class TVornBrowser final : public QFrame, public TListener, private TBrowserTree
   TNotifyEvent OnVisibleChanged;     // after each rebuild of the cells on screen
   TNotifyEvent OnRootChanged;
   TNotifyEvent OnFilterChanged;
+  TOnBrowserDelete OnInsert;
+  TOnBrowserDelete OnDelete;
   TExtraChildren ExtraChildren;
   TsaSetField OnSetField;            // handed to the inline editors in place of their own write
   TsaIncField OnIncField;            // handed to the inline text editors in place of IncrementField
@@ -126,9 +132,12 @@ class TVornBrowser final : public QFrame, public TListener, private TBrowserTree
   void CollapseAll();
   void ExpandAllFromThis();
 
-  // ---- context menu and deletion (vorn_browser_menu.cpp) ----
+  // ---- context menu, insertion and deletion (vorn_browser_menu.cpp) ----
+  // Inserts a new sibling before the focused object, which then gets the focus.
+  void InsertBeforeFocused();
   // Deletes the selected rows' objects (or the focused one) after one confirmation; a selection
-  // holding an object that may not be deleted is refused as a whole.
+  // holding an object that may not be deleted is refused as a whole. In live mode the browser
+  // pauses briefly after each deletion so that a running show keeps up.
   void DeleteSelected();
   // The hooks the objects' menu commands use: the yes/no question, selecting a new object, windows.
   TMenuWindow& MenuWindow() { return menuWindow_; }
@@ -207,6 +216,8 @@ class TVornBrowser final : public QFrame, public TListener, private TBrowserTree
   // ---- in-place editing (vorn_browser_editing.cpp) ----
   bool CanEditFocusedCell(const TColumnDef*& def);
   void ReportError(const std::string& message);
+  // Asks an OnInsert or OnDelete handler about the object; without a handler the browser goes on.
+  bool HookAllows(const TOnBrowserDelete& hook, TVornObject* object);
   // Cancels an edit whose field object is the object or lies below it.
   void CancelEditOf(const TVornObject* object);
 

@@ -1,10 +1,12 @@
-// The tree's context menu: the fixed entries plus what the clicked object and its ancestors offer,
-// and deleting the selected objects.
+// The tree's context menu: the fixed entries plus what the clicked object and its ancestors offer;
+// inserting a sibling and deleting the selected objects.
 #include <QApplication>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPointer>
+#include <chrono>
+#include <thread>
 
 #include "model/class_registry.h"
 #include "model/vorn_object.h"
@@ -15,6 +17,8 @@ namespace {
 
 // More deletions than this are bracketed in one update of the owner, so views redraw once.
 constexpr std::size_t BracketedDeleteCount = 10;
+// While a show runs live, each deletion is followed by this pause so the running system keeps up.
+constexpr std::chrono::milliseconds LiveDeletePause{2};
 
 bool Deletable(TVornObject* object) { return object->Owner() && object->Owner()->CanDeleteSub(object); }
 
@@ -123,8 +127,26 @@ std::string TVornBrowser::SelectionCaption(const std::vector<TVornObject*>& obje
   return "Collection of " + std::to_string(objects.size()) + " " + TypeName(objects.front()->TypeId()) + "s";
 }
 
+bool TVornBrowser::HookAllows(const TOnBrowserDelete& hook, TVornObject* object) {
+  if (!hook) return true;
+  const TBrowserNode* focused = tree_->FocusedNode();
+  bool doDefault = false;
+  hook(object, focused ? focused->Index : 0, tree_->FocusedColumn(), doDefault);
+  return doDefault;
+}
+
+void TVornBrowser::InsertBeforeFocused() {
+  if (!treeEditAllowed_) return;
+  TVornObject* object = FocusedObject();
+  if (!object) return;
+  if (!HookAllows(OnInsert, object)) return;
+  // The new object is of the first class the owner may hold; the window selects it once inserted.
+  if (TVornObject* owner = object->Owner()) owner->CreateSubAt(&menuWindow_, object->IndexInOwner(), 0);
+}
+
 void TVornBrowser::DeleteSelected() {
   if (!treeEditAllowed_ || !tree_->FocusedNode()) return;
+  if (!HookAllows(OnDelete, FocusedObject())) return;
   std::vector<TVornObject*> objects = GetSelectedObjects();
   if (objects.size() <= 1) {
     TVornObject* object = FocusedObject();
@@ -138,9 +160,13 @@ void TVornBrowser::DeleteSelected() {
   }
   if (!ConfirmDelete(&menuWindow_, SelectionCaption(objects))) return;
   TVornObject* bracketed = objects.size() > BracketedDeleteCount ? objects.front()->Owner() : nullptr;
+  const bool live = rootObject_ && rootObject_->IsLiveMode();
   if (bracketed) bracketed->BeginUpdate();
-  for (TVornObject* object : objects)
-    if (Deletable(object)) object->Owner()->DeleteSub(object, true);
+  for (TVornObject* object : objects) {
+    if (!Deletable(object)) continue;
+    object->Owner()->DeleteSub(object, true);
+    if (live) std::this_thread::sleep_for(LiveDeletePause);
+  }
   if (bracketed) bracketed->EndUpdate();
 }
 

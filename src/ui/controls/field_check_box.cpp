@@ -1,5 +1,9 @@
 #include "ui/controls/field_check_box.h"
 
+#include <QStyleOptionButton>
+#include <QStylePainter>
+#include <algorithm>
+
 #include "model/announce.h"
 #include "model/vorn_object.h"
 
@@ -25,6 +29,61 @@ void TsaCheckBox::Refresh() {
   const std::int64_t value = object ? object->GetFieldInt(FieldKind(), static_cast<std::int32_t>(FieldId())) : 0;
   setChecked((value & BitMask(bitOffset_)) != 0);
   if (OnDataChanged) OnDataChanged();
+}
+
+void TsaCheckBox::SetMultiLine(bool on) {
+  if (multiLine_ == on) return;
+  multiLine_ = on;
+  QSizePolicy policy = sizePolicy();
+  policy.setHeightForWidth(on);
+  setSizePolicy(policy);
+  updateGeometry();
+  update();
+}
+
+QRect TsaCheckBox::CaptionRect(int width) const {
+  QStyleOptionButton option;
+  initStyleOption(&option);
+  const int indicator = style()->pixelMetric(QStyle::PM_IndicatorWidth, &option, this) +
+                        style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, &option, this);
+  return {indicator, 0, std::max(1, width - indicator), QWIDGETSIZE_MAX};
+}
+
+int TsaCheckBox::heightForWidth(int width) const {
+  if (!multiLine_) return QCheckBox::heightForWidth(width);
+  const QRect caption = fontMetrics().boundingRect(CaptionRect(width), Qt::TextWordWrap, text());
+  return std::max(caption.height(), QCheckBox::sizeHint().height());
+}
+
+QSize TsaCheckBox::sizeHint() const {
+  const QSize single = QCheckBox::sizeHint();
+  if (!multiLine_) return single;
+  return {single.width(), heightForWidth(single.width())};
+}
+
+QSize TsaCheckBox::minimumSizeHint() const {
+  // Wrapped, the caption needs no more width than the indicator and its longest word.
+  if (!multiLine_) return QCheckBox::minimumSizeHint();
+  return {CaptionRect(0).left() + fontMetrics().averageCharWidth() * 4, QCheckBox::minimumSizeHint().height()};
+}
+
+void TsaCheckBox::paintEvent(QPaintEvent* event) {
+  if (!multiLine_) {
+    QCheckBox::paintEvent(event);
+    return;
+  }
+  QStylePainter painter(this);
+  QStyleOptionButton option;
+  initStyleOption(&option);
+  // The indicator at the top of the first line, the caption wrapped beside it.
+  option.text.clear();
+  option.rect.setHeight(QCheckBox::sizeHint().height());
+  painter.drawControl(QStyle::CE_CheckBox, option);
+  painter.drawText(CaptionRect(width()).intersected(rect()), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text());
+}
+
+bool TsaCheckBox::hitButton(const QPoint& position) const {
+  return multiLine_ ? rect().contains(position) : QCheckBox::hitButton(position);
 }
 
 void TsaCheckBox::nextCheckState() {

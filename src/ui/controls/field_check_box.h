@@ -24,6 +24,14 @@ class TsaCheckBox : public QCheckBox, public TListener {
   std::uint8_t BitOffset() const { return bitOffset_; }
   void SetBitOffset(std::uint8_t bit) { bitOffset_ = bit; }
   TVornObject* BoundObject() const { return binding_.Object(); }
+  // Word wrap of the caption: a long caption breaks into lines within the box's width, and the
+  // whole box, not just the first line, takes clicks.
+  bool MultiLine() const { return multiLine_; }
+  void SetMultiLine(bool on);
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+  bool hasHeightForWidth() const override { return multiLine_; }
+  int heightForWidth(int width) const override;
 
   std::function<void()> OnDataChanged;  // after every refresh caused by the object or by binding
 
@@ -36,10 +44,16 @@ class TsaCheckBox : public QCheckBox, public TListener {
  protected:
   // A click requests the other state from the object instead of showing it.
   void nextCheckState() override;
+  void paintEvent(QPaintEvent* event) override;
+  bool hitButton(const QPoint& position) const override;
 
  private:
   TFieldBinding binding_;
+  // Where the wrapped caption goes: right of the indicator, across the rest of the width.
+  QRect CaptionRect(int width) const;
+
   std::uint8_t bitOffset_ = 0;
+  bool multiLine_ = false;
   bool destroying_ = false;
 };
 

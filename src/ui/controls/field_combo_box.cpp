@@ -1,12 +1,32 @@
 #include "ui/controls/field_combo_box.h"
 
+#include <QStyledItemDelegate>
+#include <algorithm>
+
 #include "model/announce.h"
 #include "model/vorn_object.h"
 
 namespace kyt {
+namespace {
+
+// Draws the list's entries as usual, only taller.
+class TTallItemDelegate final : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    size.setHeight(std::max(size.height(), TsaComboBox::GraphicItemHeight));
+    return size;
+  }
+};
+
+}  // namespace
 
 TsaComboBox::TsaComboBox(TListenerRegistry& listeners, TStatuslist& statusList, QWidget* parent)
-    : QComboBox(parent), binding_(listeners, statusList, *this) {
+    : QComboBox(parent),
+      binding_(listeners, statusList, *this),
+      plainDelegate_(itemDelegate()),
+      tallDelegate_(new TTallItemDelegate(this)) {
   binding_.Kind = FK_ByteKind;
   connect(this, &QComboBox::activated, this, &TsaComboBox::Chosen);
 }
@@ -14,7 +34,16 @@ TsaComboBox::TsaComboBox(TListenerRegistry& listeners, TStatuslist& statusList, 
 TsaComboBox::~TsaComboBox() { destroying_ = true; }
 
 void TsaComboBox::SetFieldKind(TSFieldKind kind) {
-  if (kind == FK_WordKind || kind == FK_ByteKind || kind == FK_IntegerKind || kind == FK_Graphic) binding_.Kind = kind;
+  if (kind != FK_WordKind && kind != FK_ByteKind && kind != FK_IntegerKind && kind != FK_Graphic) return;
+  binding_.Kind = kind;
+  SetGraphicMode(kind == FK_Graphic);
+}
+
+void TsaComboBox::SetGraphicMode(bool on) {
+  if (graphicMode_ == on) return;
+  graphicMode_ = on;
+  // The combo box does not delete a delegate it lets go of; both belong to it as children.
+  setItemDelegate(on ? tallDelegate_ : plainDelegate_);
 }
 
 void TsaComboBox::Bind(TVornObject* object) {

@@ -21,7 +21,13 @@ class TsaComboBox : public QComboBox, public TListener {
 
   TSFieldKind FieldKind() const { return binding_.Kind; }
   // Only the choice kinds (FK_WordKind, FK_ByteKind, FK_IntegerKind, FK_Graphic); others are ignored.
+  // FK_Graphic switches the graphic mode on, the others off.
   void SetFieldKind(TSFieldKind kind);
+  // Graphic mode: the entries of the open list are drawn at least GraphicItemHeight pixels high,
+  // room for the pictures of a graphic field.
+  static constexpr int GraphicItemHeight = 32;
+  bool GraphicMode() const { return graphicMode_; }
+  void SetGraphicMode(bool on);
   std::uint32_t FieldId() const { return binding_.FieldId; }
   void SetFieldId(std::uint32_t fieldId) { binding_.FieldId = fieldId; }
   std::uint16_t FieldParam2() const { return binding_.FieldParam2; }
@@ -52,6 +58,9 @@ class TsaComboBox : public QComboBox, public TListener {
   void Closed();
 
   TFieldBinding binding_;
+  QAbstractItemDelegate* plainDelegate_;  // the list's own, kept for leaving graphic mode
+  QAbstractItemDelegate* tallDelegate_;
+  bool graphicMode_ = false;
   int refreshDepth_ = 0;
   bool chosenWhileDropped_ = false;
   bool destroying_ = false;

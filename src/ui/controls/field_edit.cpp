@@ -1,8 +1,10 @@
 #include "ui/controls/field_edit.h"
 
+#include <QCursor>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QWheelEvent>
+#include <utility>
 
 #include "model/announce.h"
 #include "model/vorn_object.h"
@@ -12,7 +14,10 @@ namespace kyt {
 TsaEdit::TsaEdit(TListenerRegistry& listeners, TStatuslist& statusList, QWidget* parent)
     : QLineEdit(parent), binding_(listeners, statusList, *this) {}
 
-TsaEdit::~TsaEdit() { destroying_ = true; }
+TsaEdit::~TsaEdit() {
+  destroying_ = true;
+  if (drag_.Dragging) releaseMouse();
+}
 
 void TsaEdit::SetZeroAsOne(bool on) {
   if (options_.ZeroAsOne == on) return;
@@ -22,14 +27,37 @@ void TsaEdit::SetZeroAsOne(bool on) {
 
 void TsaEdit::Bind(TVornObject* object) {
   if (!binding_.Bind(object)) return;
+  PairWithUpDown();
   Refresh();
   if (OnDataChanged) OnDataChanged();
 }
 
+void TsaEdit::PairWithUpDown() {
+  if (upDown_ || !parentWidget()) return;
+  for (TUpDown* upDown : parentWidget()->findChildren<TUpDown*>(Qt::FindDirectChildrenOnly)) {
+    if (upDown->Associate() != this) continue;
+    upDown_ = upDown;
+    upDown->OnStepped = [this](std::int32_t position) { UpDownStepped(position); };
+    upDown->setVisible(isVisible());
+    return;
+  }
+}
+
+void TsaEdit::UpDownStepped(std::int32_t position) {
+  // The position is written as typed text, so ZeroAsOne and the other options read it as usual.
+  setText(QString::number(static_cast<std::int16_t>(position)));
+  Commit();
+}
+
 void TsaEdit::Refresh() {
-  lastShown_ = ShownFieldText(BoundObject(), FieldKind(), static_cast<std::int32_t>(FieldId()), options_);
+  TVornObject* object = BoundObject();
+  if (upDown_ && object && IsEditedAsNumber(FieldKind())) {
+    const std::int64_t value = object->GetFieldInt(FieldKind(), static_cast<std::int32_t>(FieldId()), 0, 0);
+    upDown_->SetPosition(static_cast<std::int32_t>(value + (options_.ZeroAsOne ? 1 : 0)));
+  }
+  lastShown_ = ShownFieldText(object, FieldKind(), static_cast<std::int32_t>(FieldId()), options_);
   setText(QString::fromStdString(lastShown_));
-  if (isEnabled() && BoundObject()) selectAll();
+  if (isEnabled() && object) selectAll();
 }
 
 bool TsaEdit::Commit() {
@@ -78,6 +106,7 @@ void TsaEdit::HandleNotification(const TListenerMessage& message) {
 void TsaEdit::setVisible(bool visible) {
   QLineEdit::setVisible(visible);
   if (myLabel_) myLabel_->setVisible(visible);
+  if (upDown_) upDown_->setVisible(visible);
 }
 
 void TsaEdit::keyPressEvent(QKeyEvent* event) {
@@ -88,6 +117,7 @@ void TsaEdit::keyPressEvent(QKeyEvent* event) {
       event->accept();
       return;
     case Qt::Key_Escape:
+      if (drag_.Dragging) EndDrag();
       Refresh();
       event->ignore();  // the key goes on to whoever holds the edit
       return;
@@ -107,8 +137,61 @@ void TsaEdit::focusOutEvent(QFocusEvent* event) {
 }
 
 void TsaEdit::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton && wheelInc_ && BoundObject()) {
+    setFocus(Qt::MouseFocusReason);
+    selectAll();
+    drag_.Armed = true;
+    drag_.Changed = false;
+    event->accept();
+    return;
+  }
   QLineEdit::mousePressEvent(event);
   if (event->button() == Qt::LeftButton) selectAll();
+}
+
+void TsaEdit::mouseMoveEvent(QMouseEvent* event) {
+  if (!drag_.Armed) {
+    QLineEdit::mouseMoveEvent(event);
+    return;
+  }
+  event->accept();
+  const QPoint position = event->globalPosition().toPoint();
+  if (!drag_.Dragging) {
+    drag_.Dragging = true;
+    drag_.Origin = position;
+    grabMouse(Qt::BlankCursor);
+    return;
+  }
+  const QPoint moved = position - drag_.Origin;
+  if (moved.isNull()) return;
+  QCursor::setPos(drag_.Origin);
+  // Moving up raises the value.
+  if (moved.y() != 0 && Step(-moved.y(), -moved.x())) drag_.Changed = true;
+}
+
+void TsaEdit::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::RightButton || !drag_.Armed) {
+    QLineEdit::mouseReleaseEvent(event);
+    return;
+  }
+  event->accept();
+  EndDrag();
+}
+
+void TsaEdit::EndDrag() {
+  drag_.Armed = false;
+  if (drag_.Dragging) {
+    drag_.Dragging = false;
+    releaseMouse();
+    QCursor::setPos(drag_.Origin);
+  }
+  // Each step announced itself; the object now tells once that the drag as a whole changed it.
+  if (std::exchange(drag_.Changed, false) && BoundObject()) BoundObject()->FieldChanged(FK_Undefined, 0, false);
+}
+
+bool TsaEdit::Step(std::int32_t step, std::int32_t sideways) {
+  if (OnIncField) return OnIncField(this, BoundObject(), step, sideways, FieldId(), FieldKind());
+  return binding_.Increment(step);
 }
 
 void TsaEdit::wheelEvent(QWheelEvent* event) {
@@ -117,14 +200,7 @@ void TsaEdit::wheelEvent(QWheelEvent* event) {
     return;
   }
   const int delta = event->angleDelta().y();
-  const int step = delta > 0 ? 1 : delta < 0 ? -1 : 0;
-  if (step != 0) {
-    if (OnIncField) {
-      OnIncField(this, BoundObject(), step, 0, FieldId(), FieldKind());
-    } else {
-      binding_.Increment(step);
-    }
-  }
+  if (delta != 0) Step(delta > 0 ? 1 : -1, 0);
   event->accept();
 }
 

@@ -3,8 +3,11 @@
 // operator typed to the object's checked edit entry (Enter, leaving the edit, or Commit), and shows
 // the object's value again once the object announces its change; a refused value brings the old
 // one back at once. While the operator is typing, data changes of the object leave the text alone.
+// With WheelInc, the wheel and a drag with the right button held step a numeric field; an up-down
+// beside the edit that names it as its associate steps it too.
 #include <QLabel>
 #include <QLineEdit>
+#include <QPoint>
 #include <QPointer>
 #include <functional>
 #include <string>
@@ -13,6 +16,7 @@
 #include "ui/controls/field_binding.h"
 #include "ui/controls/field_hooks.h"
 #include "ui/controls/field_text.h"
+#include "ui/controls/up_down.h"
 
 
 namespace kyt {
@@ -40,7 +44,11 @@ class TsaEdit : public QLineEdit, public TListener {
   void SetDivBy10Kind(bool on) { options_.DivBy10Kind = on; }
   void SetDmxStyle(bool on) { options_.DmxStyle = on; }
   bool WheelInc() const { return wheelInc_; }
-  void SetWheelInc(bool on) { wheelInc_ = on; }
+  // The right button then drags the value, so the edit's own context menu gives way.
+  void SetWheelInc(bool on) {
+    wheelInc_ = on;
+    setContextMenuPolicy(on ? Qt::PreventContextMenu : Qt::DefaultContextMenu);
+  }
   // A caption shown and hidden together with the edit.
   void SetMyLabel(QLabel* label) { myLabel_ = label; }
 
@@ -49,8 +57,10 @@ class TsaEdit : public QLineEdit, public TListener {
   TsaIncField OnIncField;           // replaces IncrementField when assigned
   std::function<void()> OnDataChanged;  // after a refresh caused by the object or by binding
 
-  // Binds to the object (none unbinds) and shows its value.
+  // Binds to the object (none unbinds) and shows its value. Also pairs the edit with the up-down of
+  // the same parent whose associate it is, if there is one.
   void Bind(TVornObject* object);
+  TUpDown* UpDown() const { return upDown_; }
   // Writes the text when the operator changed it; answers whether a value was accepted.
   bool Commit();
   // Shows the object's value again.
@@ -67,14 +77,31 @@ class TsaEdit : public QLineEdit, public TListener {
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   // Whether leaving the edit writes the text (an inline editor that was cancelled does not).
   virtual bool CommitsOnFocusLoss() const { return true; }
 
  private:
   bool Deliver(const TFieldValue& value);
+  void PairWithUpDown();
+  void UpDownStepped(std::int32_t position);
+  // One step of the field by the wheel or a drag: through OnIncField when assigned.
+  bool Step(std::int32_t step, std::int32_t sideways);
+  // Ends a right-button drag: the capture and the cursor go back, and the object announces once
+  // that the drag changed it.
+  void EndDrag();
 
   TFieldBinding binding_;
+  QPointer<TUpDown> upDown_;
+  // The right-button drag: armed by the press, dragging from the first move on.
+  struct {
+    bool Armed = false;
+    bool Dragging = false;
+    bool Changed = false;
+    QPoint Origin;  // global position the cursor returns to after each step
+  } drag_;
   TFieldTextOptions options_;
   bool wheelInc_ = false;
   QPointer<QLabel> myLabel_;

@@ -211,6 +211,12 @@ std::optional<TFieldValue> FieldValueFromText(TSFieldKind kind, std::string_view
     case FK_TimeDate: return TimeFromText(text);
     case FK_Single: return SingleFromText(text);
     case FK_Pros1000: return Pros1000FromText(text, options);
+    case FK_Guid: {
+      // The edit shows a GUID without its braces.
+      const std::optional<TGuid> guid = ParseGuid("{" + std::string(TrimBlanks(text)) + "}");
+      if (!guid) return std::nullopt;
+      return TFieldValue(*guid);
+    }
     default: return std::nullopt;
   }
 }

@@ -25,7 +25,7 @@ struct TFieldTextOptions {
 class TFieldValue {
  public:
   using Storage = std::variant<std::string, std::uint8_t, std::uint16_t, std::int16_t, std::int32_t, std::uint32_t,
-                               float, double>;
+                               float, double, TGuid>;
   explicit TFieldValue(Storage value) : value_(std::move(value)) {}
   const void* Data() const;
   const Storage& Value() const { return value_; }

@@ -127,6 +127,9 @@ TEST(ParseCommandLine, AcceptsWellFormedCommandLines) {
       {{"port", "--mac", kMac, "--port", "1", "--protocol", "Internal DMX Controller*"},
        [](const Options& o) { EXPECT_EQ(o.Changes.Protocol, 1); }},
       {{"help"}, [](const Options& o) { EXPECT_EQ(o.Command, Verb::Help); }},
+      {{"--help"}, [](const Options& o) { EXPECT_EQ(o.Command, Verb::Help); }},
+      {{"-h"}, [](const Options& o) { EXPECT_EQ(o.Command, Verb::Help); }},
+      {{"--version"}, [](const Options& o) { EXPECT_EQ(o.Command, Verb::Version); }},
   };
   for (const GoodLine& line : cases) {
     std::string joined;
@@ -239,6 +242,7 @@ TEST(ParseCommandLine, RefusesOperatorInputThatWouldNotReachTheNodeAsMeant) {
       {{"name", "--mac", kMac, "--force", "--force", "A"}, "--force is given more than once"},
       {{"help", "extra"}, "help takes no arguments"},
       {{"help", "--interface", "127.0.0.1"}, "help takes no arguments"},
+      {{"--version", "--json"}, "--version takes no arguments"},
       // Set-IP: what the "Set IP" dialog refuses.
       {{"set-ip", "--mac", kMac, "--ip", "0.0.0.0"}, "--ip 0.0.0.0: the address must start with a number from 1 to 223"},
       {{"set-ip", "--mac", kMac, "--ip", "255.255.255.255"},

@@ -14,6 +14,7 @@
 #include "ui/controls/field_check_box.h"
 #include "ui/controls/field_combo_box.h"
 #include "ui/controls/field_edit.h"
+#include "ui/controls/up_down.h"
 #include "ui/controls/vorn_edit.h"
 
 namespace kyt::test {
@@ -32,10 +33,12 @@ class TFieldHolder : public TVornObject {
   std::uint8_t Choice = 0;
   std::uint8_t Flag = 0;
   int Writes = 0;
+  int WholeObjectChanges = 0;  // FieldChanged calls that name no single field
   bool HoldBack = false;  // accepted changes are announced only by AnnounceHeldBack
 
   void AnnounceHeldBack() { TVornObject::FieldChanged(FK_Undefined, 0, false); }
   void FieldChanged(TSFieldKind kind, std::int32_t fieldId, bool quiet) override {
+    if (kind == FK_Undefined) ++WholeObjectChanges;
     TVornObject::FieldChanged(kind, fieldId, quiet || HoldBack);
   }
 
@@ -211,6 +214,76 @@ TEST_F(FieldControlsTest, TheWheelStepsTheFieldOnlyWithWheelInc) {
   EXPECT_EQ(edit.text(), "11");
 }
 
+TEST_F(FieldControlsTest, DraggingWithTheRightButtonStepsByTheVerticalMovement) {
+  holder->Word = 10;
+  QWidget window;
+  auto* edit = new TVornEdit(Listeners(), StatusList(), &window);
+  edit->SetFieldKind(FK_Word);
+  edit->SetFieldId(ValueField);
+  edit->Bind(holder.get());
+  edit->resize(80, 20);
+  window.show();
+  const QPoint origin = edit->mapToGlobal(QPoint(10, 10));
+  auto send = [&](QEvent::Type type, QPoint offset, Qt::MouseButton button, Qt::MouseButtons held) {
+    const QPoint global = origin + offset;
+    QMouseEvent event(type, QPointF(edit->mapFromGlobal(global)), QPointF(global), button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(edit, &event);
+  };
+  auto drag = [&](std::initializer_list<QPoint> moves) {
+    send(QEvent::MouseButtonPress, {}, Qt::RightButton, Qt::RightButton);
+    send(QEvent::MouseMove, {}, Qt::NoButton, Qt::RightButton);  // the drag starts here
+    for (QPoint move : moves) send(QEvent::MouseMove, move, Qt::NoButton, Qt::RightButton);
+    send(QEvent::MouseButtonRelease, {}, Qt::RightButton, Qt::NoButton);
+  };
+
+  drag({{0, -3}, {0, 1}});
+  EXPECT_FALSE(edit->WheelInc());
+  EXPECT_EQ(holder->Word, 10);  // without WheelInc the right button does not drag
+
+  edit->SetWheelInc(true);
+  drag({{4, 0}});  // sideways only
+  EXPECT_EQ(holder->Word, 10);
+  EXPECT_EQ(holder->WholeObjectChanges, 0);
+
+  drag({{0, -3}, {2, 1}});  // up three, then down one: each move counts from where the drag began
+  EXPECT_EQ(holder->Word, 12);
+  EXPECT_EQ(holder->WholeObjectChanges, 1);  // once, at the release
+  EXPECT_EQ(edit->text(), "12");
+  EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+}
+
+TEST_F(FieldControlsTest, AnUpDownBesideTheEditStepsItsField) {
+  holder->Word = 7;
+  QWidget window;
+  auto* edit = new TVornEdit(Listeners(), StatusList(), &window);
+  edit->SetFieldKind(FK_Word);
+  edit->SetFieldId(ValueField);
+  edit->SetZeroAsOne(true);
+  auto* upDown = new TUpDown(&window);
+  upDown->SetRange(0, 1000);
+  upDown->SetAssociate(edit);
+  edit->Bind(holder.get());
+  ASSERT_EQ(edit->UpDown(), upDown);
+  EXPECT_EQ(upDown->Position(), 8);  // one higher, as the text shows it
+  EXPECT_EQ(edit->text(), "8");
+
+  upDown->Step(1);
+  EXPECT_EQ(holder->Word, 8);
+  EXPECT_EQ(edit->text(), "9");
+
+  // A value the object refuses brings the object's value back to text and arrows.
+  holder->Word = RefusedWord - 1;
+  edit->Refresh();
+  upDown->Step(1);
+  EXPECT_EQ(holder->Word, RefusedWord - 1);
+  EXPECT_EQ(upDown->Position(), RefusedWord);
+  EXPECT_EQ(edit->text(), QString::number(RefusedWord));
+
+  window.show();
+  edit->setVisible(false);
+  EXPECT_FALSE(upDown->isVisible());
+}
+
 TEST_F(FieldControlsTest, AnEditLetsGoOfAnObjectBeingDeleted) {
   auto edit = MakeEdit(FK_Word);
   edit->Bind(holder.get());
@@ -300,6 +373,37 @@ TEST_F(FieldControlsTest, CheckBoxRequestsTheBitAndShowsItOnlyOnceTheObjectSaysS
   EXPECT_FALSE(box.isChecked());
   holder->AnnounceHeldBack();
   EXPECT_TRUE(box.isChecked());
+}
+
+TEST_F(FieldControlsTest, AMultiLineCheckBoxWrapsItsCaptionAndTakesClicksOnEveryLine) {
+  TsaCheckBox box(Listeners(), StatusList());
+  box.SetFieldKind(FK_Bool);
+  box.SetFieldId(ValueField);
+  box.Bind(holder.get());
+  box.setText("Switch the port off while the node restarts after a firmware update");
+  const int oneLine = box.sizeHint().height();
+  box.SetMultiLine(true);
+  const int wrapped = box.heightForWidth(120);
+  EXPECT_GE(wrapped, 3 * box.fontMetrics().height());
+  box.resize(120, wrapped);
+  box.show();
+  EXPECT_GT(wrapped, oneLine);
+
+  QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(110, wrapped - 3));  // the far end of the last line
+  EXPECT_EQ(holder->Flag, 1);
+}
+
+TEST_F(FieldControlsTest, GraphicComboEntriesAreAtLeastThirtyTwoPixelsHigh) {
+  TsaComboBox combo(Listeners(), StatusList());
+  combo.addItems({"Spot", "Wash"});
+  const auto entryHeight = [&] { return combo.view()->sizeHintForRow(0); };
+  EXPECT_LT(entryHeight(), TsaComboBox::GraphicItemHeight);
+  combo.SetFieldKind(FK_Graphic);
+  EXPECT_TRUE(combo.GraphicMode());
+  EXPECT_GE(entryHeight(), TsaComboBox::GraphicItemHeight);
+  combo.SetFieldKind(FK_ByteKind);
+  EXPECT_FALSE(combo.GraphicMode());
+  EXPECT_LT(entryHeight(), TsaComboBox::GraphicItemHeight);
 }
 
 }  // namespace

@@ -65,6 +65,13 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"Single", FK_Single, "2,5", Plain, S{2.5f}},
         TextCase{"SingleGarbage", FK_Single, "2.5kg", Plain, std::nullopt},
         TextCase{"Pros1000Tenths", FK_Pros1000, "1.5", Plain, S{Pros1000ToDays(15)}},
+        TextCase{"GuidWithoutBraces", FK_Guid, " 0123abcd-4567-89ef-0a1b-2c3d4e5f6071 ", Plain,
+                 S{TGuid{0x0123ABCD, 0x4567, 0x89EF, {0x0A, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F, 0x60, 0x71}}}},
+        TextCase{"GuidWithBracesTyped", FK_Guid, "{0123abcd-4567-89ef-0a1b-2c3d4e5f6071}", Plain, std::nullopt},
+        TextCase{"GuidShort", FK_Guid, "0123abcd-4567-89ef-0a1b-2c3d4e5f607", Plain, std::nullopt},
+        TextCase{"GuidNotHex", FK_Guid, "0123abcg-4567-89ef-0a1b-2c3d4e5f6071", Plain, std::nullopt},
+        TextCase{"GuidDashMoved", FK_Guid, "0123abcd4-567-89ef-0a1b-2c3d4e5f6071", Plain, std::nullopt},
+        TextCase{"GuidSignInsideAField", FK_Guid, "0123abcd-4567-89ef-0a1b-2c3d4e5f-071", Plain, std::nullopt},
         TextCase{"BoolHasNoTextEntry", FK_Bool, "1", Plain, std::nullopt}),
     [](const auto& info) { return std::string(info.param.Name); });
 

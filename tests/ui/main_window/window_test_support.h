@@ -34,7 +34,7 @@ class WindowTest : public ::testing::Test {
 
   void OpenWindow() {
     window = std::make_unique<TKytMainWindow>(pictures,
-                                              TAppPlatform{dispatcher, timers, network, clock, {}, {}, {}, outputsFile});
+                                              TAppPlatform{dispatcher, timers, network, clock, {}, {}, {}, {}, outputsFile});
     window->show();
     QCoreApplication::processEvents();
   }

@@ -174,5 +174,13 @@ TEST_F(BrowserInsertDeleteTest, OneUndeletableRowRefusesTheWholeSelection) {
   EXPECT_EQ(owner->SubCount(), 3);
 }
 
+TEST_F(BrowserInsertDeleteTest, OtherWindowsLearnTheSelectionOnlyWhenItHoldsSeveralRows) {
+  Focus(owner->SubAt(0));
+  EXPECT_EQ(browser->SelectionQuery(1), std::nullopt);  // one row
+  SelectChildren({0, 2});
+  EXPECT_EQ(browser->SelectionQuery(1), (std::vector<TVornObject*>{owner->SubAt(0), owner->SubAt(2)}));
+  EXPECT_EQ(browser->SelectionQuery(2), std::nullopt);
+}
+
 }  // namespace
 }  // namespace kyt::test

@@ -273,6 +273,12 @@ TVornObject* TVornBrowser::FocusedCellObject() {
   return def && def->FieldObject() ? def->FieldObject() : node->Object;
 }
 
+std::optional<std::vector<TVornObject*>> TVornBrowser::SelectionQuery(int query) const {
+  constexpr int SelectedObjectsQuery = 1;
+  if (query != SelectedObjectsQuery || tree_->SelectedNodes().size() <= 1) return std::nullopt;
+  return GetSelectedObjects();
+}
+
 std::vector<TVornObject*> TVornBrowser::GetSelectedObjects() const {
   std::vector<TVornObject*> objects;
   for (const TBrowserNode* node : tree_->SelectedNodes())

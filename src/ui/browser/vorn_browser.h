@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "model/field_kind.h"
@@ -122,6 +123,9 @@ class TVornBrowser final : public QFrame, public TListener, private TBrowserTree
   // The field object of the focused cell, or the focused object.
   TVornObject* FocusedCellObject();
   std::vector<TVornObject*> GetSelectedObjects() const;
+  // What another window asks the browser about its selection (query 1): the selected objects when
+  // more than one row is selected; none otherwise, and for any other query.
+  std::optional<std::vector<TVornObject*>> SelectionQuery(int query) const;
   TColumndefs* ColumnSetOf(TBrowserNode* node);
   // Enter, or a double click in the focused cell: toggles, writes or runs the cell's field.
   void ActOnFocusedCell(Qt::KeyboardModifiers shift);

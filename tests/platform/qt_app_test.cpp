@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QProcess>
 #include <QTimer>
 
 namespace kyt::platform {
@@ -36,6 +37,22 @@ bool QtAppTest::RunUntilQuit(QEventLoop& loop) {
   watchdog.start(kWatchdogMs);
   loop.exec();
   return !watchdogFired;
+}
+
+bool QtAppTest::WaitFor(const std::function<bool()>& condition) {
+  QEventLoop loop;
+  QTimer check;
+  QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+    if (condition()) loop.quit();
+  });
+  check.start(10);
+  return RunUntilQuit(loop);
+}
+
+bool QtAppTest::ReadPastLine(QProcess& process, const QByteArray& line) {
+  while (process.canReadLine())
+    if (process.readLine().trimmed() == line) return true;
+  return false;
 }
 
 }  // namespace kyt::platform

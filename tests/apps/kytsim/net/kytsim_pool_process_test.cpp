@@ -1,13 +1,10 @@
 // A node entered by address, simulated by the kytsim program, receiving DMX from the node
 // collection through the pool protocol: real sockets on loopback, the node in a separate process.
-#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <array>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,7 +51,7 @@ class KytsimPoolProcessTest : public platform::QtAppTest {
     // Port 1 of the node: DMX Out on pool group 3, universe 7.
     process_.start(KYTSIM_PATH, {"--kyt2", "1", "--port", "1:1:2:3:7", "--interval", "100", "--log", LogPath()});
     ASSERT_TRUE(process_.waitForStarted(5000));
-    ASSERT_TRUE(WaitFor([this] { return ReadUntilReady(); })) << process_.readAllStandardError().toStdString();
+    ASSERT_TRUE(WaitFor([this] { return ReadPastLine(process_, "ready"); })) << process_.readAllStandardError().toStdString();
 
     boxes_->SetClock(&clock_);
     boxes_->Start(TKytNetwork{&sockets_, &timers_, std::nullopt});
@@ -77,22 +74,6 @@ class KytsimPoolProcessTest : public platform::QtAppTest {
       process_.terminate();
       process_.waitForFinished(5000);
     }
-  }
-
-  bool ReadUntilReady() {
-    while (process_.canReadLine())
-      if (process_.readLine().trimmed() == "ready") return true;
-    return false;
-  }
-
-  bool WaitFor(const std::function<bool()>& condition) {
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-      if (condition()) loop.quit();
-    });
-    check.start(10);
-    return RunUntilQuit(loop);
   }
 
   QString LogPath() const { return logDir_.filePath("kytsim.jsonl"); }

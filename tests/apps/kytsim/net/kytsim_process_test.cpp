@@ -1,11 +1,8 @@
 // The kytsim program as the utility meets it: real sockets on loopback, a separate process.
-#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
 
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -76,26 +73,8 @@ class KytsimProcessTest : public platform::QtAppTest {
     process_.start(KYTSIM_PATH, {"--kyt2", "1", "--kyt8", "1", "--uninit", "1", "--interval", "100", "--log",
                                  LogPath()});
     ASSERT_TRUE(process_.waitForStarted(5000));
-    ASSERT_TRUE(WaitFor([this] { return process_.canReadLine() && ReadUntilReady(); }))
+    ASSERT_TRUE(WaitFor([this] { return ReadPastLine(process_, "ready"); }))
         << process_.readAllStandardError().toStdString();
-  }
-
-  bool ReadUntilReady() {
-    while (process_.canReadLine()) {
-      if (process_.readLine().trimmed() == "ready") return true;
-    }
-    return false;
-  }
-
-  // Runs the event loop until the condition holds; false when it did not within the watchdog.
-  bool WaitFor(const std::function<bool()>& condition) {
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-      if (condition()) loop.quit();
-    });
-    check.start(10);
-    return RunUntilQuit(loop);
   }
 
   void Send(const KytCommand& command, UdpEndpoint to) {

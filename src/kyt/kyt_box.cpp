@@ -350,6 +350,10 @@ void TKytBox::SetNodeIp(platform::Ipv4Address ip, platform::Ipv4Address mask, st
   }
 }
 
+void TKytBox::OpenSetIpDialog() {
+  if (TNodeDialogs* dialogs = Boxes() ? Boxes()->NodeDialogs() : nullptr) dialogs->OpenSetIpDialog(*this);
+}
+
 void TKytBox::SendPortSettings() {
   if (!settingsReceived_ || Dummy() || ports_.empty()) return;
   const bool anyChanged =
@@ -518,7 +522,7 @@ void TKytBox::SetField(TSFieldKind kind, std::int32_t fieldId, bool broadcast, c
 
 bool TKytBox::ValidateFieldChange(bool increment, TSFieldKind kind, const void* value, std::int32_t fieldId) {
   if (kind == FK_Special && fieldId == KytField_Ip) {
-    if (TNodeDialogs* dialogs = Boxes() ? Boxes()->NodeDialogs() : nullptr) dialogs->OpenSetIpDialog(*this);
+    OpenSetIpDialog();
     return false;
   }
   if (kind == FK_Special && fieldId == KytField_Status) {

@@ -180,6 +180,8 @@ class TKytBox : public TCustomKytBox {
   void SetLeds(bool on);
   void SetWebAdminDisabled(bool on);
   void SetNodeIp(platform::Ipv4Address ip, platform::Ipv4Address mask, std::uint8_t dhcpMode);
+  // Lets the operator edit the node's address in the set-IP dialog, when there is a user interface.
+  void OpenSetIpDialog();
   void SendPortSettings();
 
   // The DMX forwarding step of a predefined node, run on the collection's network tick.

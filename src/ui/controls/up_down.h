@@ -12,6 +12,9 @@ class QToolButton;
 namespace kyt {
 
 class TUpDown final : public QWidget {
+  // Also lets findChildren<TUpDown*> tell an up-down from any other widget.
+  Q_OBJECT
+
  public:
   explicit TUpDown(QWidget* parent = nullptr);
 

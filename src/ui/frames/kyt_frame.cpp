@@ -44,7 +44,9 @@ TKytFrame::TKytFrame(TListenerRegistry& listeners, TStatuslist& statusList, plat
     if (node_ && replaced == node_) Bind(dynamic_cast<TKytBox*>(replacement));
   };
   vornMess1_.OnSobjToBeDeleted = [this](std::uint32_t, TVornObject* object) {
-    if (node_ && TVornObject::IsInChain(node_, object)) Bind(nullptr);
+    if (!node_ || !TVornObject::IsInChain(node_, object)) return;
+    Bind(nullptr);
+    if (OnNodeGone) OnNodeGone();
   };
   vornMess1_.OnGeneralMessage = [this](std::uint32_t message, TVornObject*) {
     if (message == vnConnectionActivity) LinkTick();

@@ -4,18 +4,23 @@
 #include <QVBoxLayout>
 #include <utility>
 
+#include "kyt/kyt_box.h"
 #include "kyt/kyt_boxes.h"
 
 namespace kyt {
 
-TBoxesEditorWindows::TBoxesEditorWindows(QWidget& owner, TKytBoxesFrame::TSaveDefinitions save)
-    : owner_(owner), save_(std::move(save)) {}
+TBoxesEditorWindows::TBoxesEditorWindows(QWidget& owner, TKytBoxesFrame::TSaveDefinitions save,
+                                         TNodeSetupWindows& nodeWindows)
+    : owner_(owner), save_(std::move(save)), nodeWindows_(nodeWindows) {}
 
 TBoxesEditorWindows::~TBoxesEditorWindows() { delete window_.data(); }
 
-bool TBoxesEditorWindows::HasEditor(TVornObject& object) { return dynamic_cast<TKytBoxes*>(&object) != nullptr; }
+bool TBoxesEditorWindows::HasEditor(TVornObject& object) {
+  return dynamic_cast<TKytBoxes*>(&object) != nullptr || dynamic_cast<TKytBox*>(&object) != nullptr;
+}
 
 void TBoxesEditorWindows::OpenEditor(TVornObject& object, int) {
+  if (auto* node = dynamic_cast<TKytBox*>(&object)) return nodeWindows_.Open(*node);
   auto* boxes = dynamic_cast<TKytBoxes*>(&object);
   if (!boxes) return;
   if (!window_) {

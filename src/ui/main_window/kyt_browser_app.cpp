@@ -89,6 +89,7 @@ TKytMainWindow::~TKytMainWindow() {
   outputs_.reset();
   vornBrowser_->MenuWindow().Windows = nullptr;
   editorWindows_.reset();
+  nodeSetupWindows_.reset();
   // The browser refers to the nodes: it goes first.
   delete vornBrowser_;
   vornBrowser_ = nullptr;
@@ -128,9 +129,14 @@ void TKytMainWindow::ShowOutputs(const TAppPlatform& platform) {
 TDmxEtherOutputs& TKytMainWindow::Outputs() const { return outputs_->Outputs(); }
 
 void TKytMainWindow::InstallEditorWindows(const TAppPlatform& platform) {
-  editorWindows_ = std::make_unique<TBoxesEditorWindows>(*this, [this, path = platform.Definitions]() -> std::string {
-    return path ? SaveDefinitionsFile(*boxes_, *path) : "no definitions file is configured";
-  });
+  nodeSetupWindows_ = std::make_unique<TNodeSetupWindows>(*this, Notifications().Listeners(),
+                                                          Notifications().StatusList(), platform.Timers);
+  editorWindows_ = std::make_unique<TBoxesEditorWindows>(
+      *this,
+      [this, path = platform.Definitions]() -> std::string {
+        return path ? SaveDefinitionsFile(*boxes_, *path) : "no definitions file is configured";
+      },
+      *nodeSetupWindows_);
   vornBrowser_->MenuWindow().Windows = editorWindows_.get();
   // The collection keeps the generic edit entry off its menu, so the window offers its editor itself,
   // as the same edit command the generic entry would carry out.

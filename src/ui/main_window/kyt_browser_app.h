@@ -28,6 +28,7 @@ class UdpSocketFactory;
 
 class TAppRoot;
 class TBoxesEditorWindows;
+class TNodeSetupWindows;
 class TDmxEtherOutputs;
 class TImagedata;
 class TKytBoxes;
@@ -64,6 +65,7 @@ class TKytMainWindow final : public TBasicVornAppForm {
   TKytBoxes& Boxes() const { return *boxes_; }
   TDmxEtherOutputs& Outputs() const;
   TBoxesEditorWindows& EditorWindows() const { return *editorWindows_; }
+  TNodeSetupWindows& NodeSetupWindows() const { return *nodeSetupWindows_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -85,6 +87,7 @@ class TKytMainWindow final : public TBasicVornAppForm {
   // Refers to the collection and the outputs: declared after the root, so it goes first.
   std::unique_ptr<TWindowOutputs> outputs_;
   // Its editor window refers to the collection: declared after it, so it goes first.
+  std::unique_ptr<TNodeSetupWindows> nodeSetupWindows_;
   std::unique_ptr<TBoxesEditorWindows> editorWindows_;
   QAction* editBoxesAction_ = nullptr;
   TVornBrowser* vornBrowser_;

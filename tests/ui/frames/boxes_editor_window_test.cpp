@@ -20,6 +20,7 @@
 #include "ui/images/image_data.h"
 #include "ui/main_window/boxes_editor_windows.h"
 #include "ui/main_window/kyt_browser_app.h"
+#include "ui/main_window/node_setup_windows.h"
 #include "../main_window/window_test_support.h"
 
 namespace kyt::test {
@@ -69,11 +70,12 @@ TEST_F(BoxesEditorWindowTest, TheCollectionRowOpensOneEditorWindowTitledWithItsC
   EXPECT_EQ(window->findChildren<QWidget*>("KytBoxesFrame").size(), 1);
 }
 
-TEST_F(BoxesEditorWindowTest, OnlyTheCollectionHasAnEditor) {
+TEST_F(BoxesEditorWindowTest, ANodesEditorIsItsSetupWindowNotTheCollectionsEditor) {
   TKytBox* node = window->Boxes().AddPredefinedNode();
-  EXPECT_FALSE(window->EditorWindows().HasEditor(*node));
+  EXPECT_TRUE(window->EditorWindows().HasEditor(*node));
   window->EditorWindows().OpenEditor(*node, 0);
   EXPECT_EQ(window->EditorWindows().OpenWindow(), nullptr);
+  EXPECT_NE(window->NodeSetupWindows().WindowOf(*node), nullptr);
 }
 
 TEST_F(BoxesEditorWindowTest, TheEditorWindowClosesWithTheMainWindow) {

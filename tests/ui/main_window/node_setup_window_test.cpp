@@ -1,0 +1,92 @@
+// "Edit" on a node row opens the node's setup window over the main one, once per node; the window
+// closes by itself when its node is deleted.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QDialog>
+#include <QMenu>
+
+#include "kyt/kyt_boxes.h"
+#include "ui/browser/vorn_browser.h"
+#include "ui/frames/kyt_frame.h"
+#include "ui/frames/kyt_port_frame.h"
+#include "ui/main_window/node_setup_windows.h"
+#include "window_test_support.h"
+
+namespace kyt::test {
+namespace {
+
+using platform::Ipv4Address;
+
+constexpr MacAddress EightPortMac{0x02, 0x4B, 0x59, 0x80, 0x00, 0x02};
+constexpr Ipv4Address NodeIp{10, 0, 0, 8};
+
+class NodeSetupWindowTest : public WindowTest {
+ protected:
+  TKytBox& HearEightPortNode() {
+    KytStatusReply reply;
+    reply.Type = KytMessageType::EightPortStatus;
+    reply.Mac = EightPortMac;
+    reply.Firmware = 0x01050400;
+    reply.Ports.resize(8);
+    reply.Name = "Truss";
+    reply.NodeIp = NodeIp;
+    reply.Mask = Ipv4Address(255, 255, 255, 0);
+    network.Inject({{NodeIp, kKytCommandPort}, {kKytNodeGroup, kKytCommandPort}, EncodeStatusReply(reply)});
+    network.DeliverPending();
+    QCoreApplication::processEvents();
+    return dynamic_cast<TKytBox&>(*window->Boxes().FindByMac(EightPortMac));
+  }
+
+  // Chooses the entry of the node row's context menu.
+  void ChooseFromMenu(const TVornObject& object, const QString& caption) {
+    TVornBrowser& browser = window->VornBrowser();
+    const auto top = browser.Tree()->RowTop(browser.FindNode(&object));
+    ASSERT_TRUE(top.has_value());
+    QWidget* viewport = browser.Tree()->viewport();
+    const QPoint point(20, *top + browser.Tree()->RowHeight() / 2);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, point, viewport->mapToGlobal(point));
+    QApplication::sendEvent(viewport, &event);
+    QMenu* menu = browser.PopupMenu();
+    for (QAction* action : menu->actions()) {
+      if (action->text() == caption && action->isVisible()) {
+        menu->hide();
+        action->trigger();
+        return;
+      }
+    }
+    menu->hide();
+    FAIL() << "no entry " << caption.toStdString();
+  }
+};
+
+TEST_F(NodeSetupWindowTest, EditOnANodeOpensItsSetupWindowOnceAndDeletingTheNodeClosesIt) {
+  OpenWindow();
+  TKytBox& node = HearEightPortNode();
+  const QString edit = QString::fromStdString("Edit " + node.DisplayCaption());
+
+  ChooseFromMenu(node, edit);
+  QDialog* setup = window->NodeSetupWindows().WindowOf(node);
+  ASSERT_NE(setup, nullptr);
+  EXPECT_TRUE(setup->isVisible());
+  auto* frame = dynamic_cast<TKytFrame*>(setup->findChild<QWidget*>("KytFrame"));
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->Node(), &node);
+  EXPECT_EQ(frame->PortFrames().size(), 8u);
+
+  ChooseFromMenu(node, edit);
+  EXPECT_EQ(window->NodeSetupWindows().WindowOf(node), setup);
+  EXPECT_EQ(window->findChildren<QWidget*>("KytFrame").size(), 1);
+
+  const QPointer<QDialog> watched(setup);
+  window->Boxes().DeleteSub(&node, true);
+  EXPECT_EQ(frame->Node(), nullptr);
+  ASSERT_TRUE(watched);  // closing waits until the notification has been handled
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(watched);
+}
+
+}  // namespace
+}  // namespace kyt::test

@@ -13,6 +13,7 @@
 #include "ethernet_dmx/outputs_file.h"
 #include "kyt/definitions_file.h"
 #include "kyt/kyt_boxes.h"
+#include "kyt/mac_address.h"
 #include "kyt/register_kyt.h"
 #include "kyt_version.h"
 #include "model/log_sink.h"
@@ -73,6 +74,9 @@ int main(int argc, char** argv) {
       "max-nodes", "How many nodes heard on the network are listed (default 4096, or the setting Discovery/MaxNodes).",
       "N");
   parser.addOption(maxNodesOption);
+  const QCommandLineOption editOption(
+      "edit", "Opens the setup window of the node with this MAC address as soon as it is heard.", "MAC");
+  parser.addOption(editOption);
   parser.process(application);
 
   std::optional<platform::Ipv4Address> interface;
@@ -89,6 +93,12 @@ int main(int argc, char** argv) {
     maxNodes = StoredMaxNodes();
   } else if (!(maxNodes = NodeCount(parser.value(maxNodesOption).toStdString()))) {
     std::cerr << "kyt2-setip: --max-nodes needs a number of nodes from 1 to 1000000\n";
+    return 2;
+  }
+
+  std::optional<MacAddress> editedNode;
+  if (parser.isSet(editOption) && !(editedNode = ParseMac(parser.value(editOption).toStdString()))) {
+    std::cerr << "kyt2-setip: --edit needs a MAC address such as 02:4B:59:80:00:03\n";
     return 2;
   }
 
@@ -109,5 +119,6 @@ int main(int argc, char** argv) {
   TKytMainWindow window(imagedata, TAppPlatform{dispatcher, timers, sockets, clock, interface, definitions, maxNodes,
                                                 KytReadPacing, outputs});
   window.show();
+  if (editedNode) window.EditNodeWhenHeard(*editedNode);
   return QApplication::exec();
 }

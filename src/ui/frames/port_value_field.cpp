@@ -21,6 +21,7 @@ TPortValueField::TPortValueField(const QString& panelName, const QString& labelN
   edit_->setMaximumWidth(70);
   edit_->installEventFilter(this);
   upDown_->setObjectName(upDownName);
+  upDown_->setFixedSize(18, edit_->sizeHint().height());  // the arrows fit beside the edit, not above it
   upDown_->SetAssociate(edit_);
   // A step moves the up-down's own position; the field puts the reported one back at once.
   upDown_->OnStepped = [this](std::int32_t position) { Request(position); };

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -152,6 +153,20 @@ void TKytMainWindow::InstallEditorWindows(const TAppPlatform& platform) {
     RunMenuItem(item);
   });
   connect(menu, &QMenu::aboutToShow, this, [this] { ShowCollectionEditEntry(); });
+}
+
+void TKytMainWindow::EditNodeWhenHeard(const MacAddress& mac) {
+  auto* waiting = new QTimer(this);
+  const auto openWhenHeard = [this, mac, waiting] {
+    auto* node = dynamic_cast<TKytBox*>(boxes_->FindByMac(mac));
+    if (!node || !node->SettingsReceived()) return;
+    waiting->deleteLater();
+    waiting->stop();
+    editorWindows_->OpenEditor(*node, 0);
+  };
+  connect(waiting, &QTimer::timeout, this, openWhenHeard);
+  waiting->start(200);
+  openWhenHeard();
 }
 
 // Placed last, below the entries the browser has just built for the clicked row, unless the row

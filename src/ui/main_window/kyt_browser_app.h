@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "kyt/mac_address.h"
 #include "model/sobject.h"
 #include "platform/ipv4_address.h"
 #include "ui/dialogs/node_set_ip_dialog.h"
@@ -66,6 +67,9 @@ class TKytMainWindow final : public TBasicVornAppForm {
   TDmxEtherOutputs& Outputs() const;
   TBoxesEditorWindows& EditorWindows() const { return *editorWindows_; }
   TNodeSetupWindows& NodeSetupWindows() const { return *nodeSetupWindows_; }
+  // Opens the setup window of the node with the MAC address as soon as the node has reported its
+  // settings (at once when it has already).
+  void EditNodeWhenHeard(const MacAddress& mac);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

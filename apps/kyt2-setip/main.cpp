@@ -15,6 +15,7 @@
 #include "kyt/kyt_boxes.h"
 #include "kyt/register_kyt.h"
 #include "kyt_version.h"
+#include "midi/register_midi.h"
 #include "model/log_sink.h"
 #include "platform/ipv4_address.h"
 #include "platform/qt/qsettings_registry.h"
@@ -22,6 +23,7 @@
 #include "platform/qt/qt_log_sink.h"
 #include "platform/qt/qt_timer.h"
 #include "platform/qt/qt_udp_socket.h"
+#include "platform/rtmidi/rtmidi_backend.h"
 #include "platform/steady_clock.h"
 #include "ui/images/image_data.h"
 #include "ui/main_window/kyt_browser_app.h"
@@ -60,6 +62,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationVersion(version::ProductVersion);
   RegisterConnectionTypes();
   RegisterKytTypes();
+  RegisterMidiTypes();
   ApplyProductTitle(version::ProductName);
 
   QCommandLineParser parser;
@@ -73,6 +76,9 @@ int main(int argc, char** argv) {
       "max-nodes", "How many nodes heard on the network are listed (default 4096, or the setting Discovery/MaxNodes).",
       "N");
   parser.addOption(maxNodesOption);
+  const QCommandLineOption midiApiOption(
+      "midi-api", "The MIDI system: alsa or jack (default: the ALSA sequencer when there is one, else JACK).", "API");
+  parser.addOption(midiApiOption);
   parser.process(application);
 
   std::optional<platform::Ipv4Address> interface;
@@ -92,6 +98,18 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  auto midiApi = platform::MidiApiChoice::Automatic;
+  if (parser.isSet(midiApiOption)) {
+    const auto chosen = platform::ParseMidiApiChoice(parser.value(midiApiOption).toStdString());
+    if (!chosen) {
+      std::cerr << "kyt2-setip: --midi-api needs alsa or jack\n";
+      return 2;
+    }
+    midiApi = *chosen;
+  }
+
+  // Declared before the window, so that it outlives the ports the window opens.
+  platform::RtMidiBackend midi(midiApi, "kyt2-setip");
   TImagedata imagedata;
   platform::QtDispatcher dispatcher;
   platform::QtTimerFactory timers;
@@ -107,7 +125,7 @@ int main(int argc, char** argv) {
               << "\n";
   }
   TKytMainWindow window(imagedata, TAppPlatform{dispatcher, timers, sockets, clock, interface, definitions, maxNodes,
-                                                KytReadPacing, outputs});
+                                                KytReadPacing, outputs, &midi});
   window.show();
   return QApplication::exec();
 }

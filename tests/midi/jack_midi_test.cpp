@@ -60,8 +60,12 @@ class JackMidiTest : public testing::Test {
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     std::string name = serverName_;
-    char noRealtime[] = "--no-realtime", nameOption[] = "-n", driver[] = "-d", dummy[] = "dummy";
-    char* argv[] = {const_cast<char*>(JackServer), noRealtime, nameOption, name.data(), driver, dummy, nullptr};
+    // Synchronous cycles and a generous client time-out: a test client may run slowly (on a loaded
+    // machine, under ThreadSanitizer), and the server waits for it instead of dropping its MIDI.
+    char noRealtime[] = "--no-realtime", nameOption[] = "-n", sync[] = "-S", timeout[] = "-t", timeoutMs[] = "10000",
+         driver[] = "-d", dummy[] = "dummy";
+    char* argv[] = {const_cast<char*>(JackServer), noRealtime, nameOption, name.data(), sync, timeout, timeoutMs,
+                    driver, dummy, nullptr};
     const int spawned = posix_spawn(&server_, JackServer, &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) GTEST_SKIP() << "jackd does not start: " << std::strerror(spawned);

@@ -17,10 +17,11 @@ NETNS_RUN := tools/netns-run
 CMAKE_CONFIGURE := cmake -G Ninja -S . $(if $(WERROR),-DKYT_WERROR=$(if $(filter 1 ON on yes,$(WERROR)),ON,OFF))
 
 # Everything the build, the tests, the benchmarks and the screenshots need. Installed in one
-# apt-get call: librtmidi-dev has to arrive together with libjack-jackd2-dev.
+# apt-get call: librtmidi-dev has to arrive together with libjack-jackd2-dev and jackd2 (the MIDI
+# tests run a JACK server with its dummy driver).
 DEBIAN_PACKAGES := \
 	g++ make cmake ninja-build pkgconf ccache lld dpkg-dev \
-	qt6-base-dev libusb-1.0-0-dev libasound2-dev librtmidi-dev libjack-jackd2-dev libsimpleini-dev \
+	qt6-base-dev libusb-1.0-0-dev libasound2-dev librtmidi-dev libjack-jackd2-dev jackd2 libsimpleini-dev \
 	libgtest-dev libgmock-dev libbenchmark-dev libola-dev \
 	python3 iproute2 util-linux xvfb x11-apps xdotool imagemagick fonts-liberation2
 # The fuzz targets need clang and its runtime with libFuzzer.
@@ -105,7 +106,7 @@ screenshot: build
 tsan: export TSAN_OPTIONS := halt_on_error=1 suppressions=$(CURDIR)/tools/tsan.supp
 tsan: deps
 	@$(CMAKE_CONFIGURE) -B $(TSAN_DIR) -DKYT_TSAN=ON -DKYT_BUILD_BENCH=OFF > /dev/null
-	cmake --build $(TSAN_DIR) -j$(JOBS) --target notify_tests platform_tests
+	cmake --build $(TSAN_DIR) -j$(JOBS) --target notify_tests platform_tests midi_tests
 	$(call run_ctest,$(TSAN_DIR),-L threads)
 
 # The whole suite with AddressSanitizer and UndefinedBehaviorSanitizer. fontconfig, which every

@@ -16,6 +16,7 @@
 #include "kyt/mac_address.h"
 #include "kyt/register_kyt.h"
 #include "kyt_version.h"
+#include "midi/register_midi.h"
 #include "model/log_sink.h"
 #include "platform/ipv4_address.h"
 #include "platform/qt/qsettings_registry.h"
@@ -23,6 +24,7 @@
 #include "platform/qt/qt_log_sink.h"
 #include "platform/qt/qt_timer.h"
 #include "platform/qt/qt_udp_socket.h"
+#include "platform/rtmidi/rtmidi_backend.h"
 #include "platform/steady_clock.h"
 #include "ui/images/image_data.h"
 #include "ui/main_window/kyt_browser_app.h"
@@ -61,6 +63,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationVersion(version::ProductVersion);
   RegisterConnectionTypes();
   RegisterKytTypes();
+  RegisterMidiTypes();
   ApplyProductTitle(version::ProductName);
 
   QCommandLineParser parser;
@@ -77,6 +80,9 @@ int main(int argc, char** argv) {
   const QCommandLineOption editOption(
       "edit", "Opens the setup window of the node with this MAC address as soon as it is heard.", "MAC");
   parser.addOption(editOption);
+  const QCommandLineOption midiApiOption(
+      "midi-api", "The MIDI system: alsa or jack (default: the ALSA sequencer when there is one, else JACK).", "API");
+  parser.addOption(midiApiOption);
   parser.process(application);
 
   std::optional<platform::Ipv4Address> interface;
@@ -102,6 +108,18 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  auto midiApi = platform::MidiApiChoice::Automatic;
+  if (parser.isSet(midiApiOption)) {
+    const auto chosen = platform::ParseMidiApiChoice(parser.value(midiApiOption).toStdString());
+    if (!chosen) {
+      std::cerr << "kyt2-setip: --midi-api needs alsa or jack\n";
+      return 2;
+    }
+    midiApi = *chosen;
+  }
+
+  // Declared before the window, so that it outlives the ports the window opens.
+  platform::RtMidiBackend midi(midiApi, "kyt2-setip");
   TImagedata imagedata;
   platform::QtDispatcher dispatcher;
   platform::QtTimerFactory timers;
@@ -117,7 +135,7 @@ int main(int argc, char** argv) {
               << "\n";
   }
   TKytMainWindow window(imagedata, TAppPlatform{dispatcher, timers, sockets, clock, interface, definitions, maxNodes,
-                                                KytReadPacing, outputs});
+                                                KytReadPacing, outputs, &midi});
   window.show();
   if (editedNode) window.EditNodeWhenHeard(*editedNode);
   return QApplication::exec();

@@ -13,6 +13,7 @@
 #include "ctl_options.h"
 #include "dmx_main.h"
 #include "event_wait.h"
+#include "midi_main.h"
 #include "kyt/definitions_file.h"
 #include "kyt/kyt_boxes.h"
 #include "kyt/register_kyt.h"
@@ -27,6 +28,8 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   // The DMX commands work on the Ethernet DMX protocols, not on the node collection.
   if (!args.empty() && args[0] == "dmx") return ctl::DmxMain(argc, argv, args);
+  // The MIDI commands work on the system's MIDI devices.
+  if (!args.empty() && args[0] == "midi") return ctl::MidiMain(argc, argv, args);
   const ctl::ParseResult parsed = ctl::ParseCommandLine(args);
   if (!parsed.Parsed) {
     std::cerr << "kytctl: " << parsed.Error << "\n";

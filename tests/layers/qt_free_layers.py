@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""Proves that the domain folders are built without Qt on their include path.
+"""Proves that the domain folders are built without Qt and without RtMidi on their include path.
 
 For every folder named on the command line, each distinct set of compiler flags the translation
 units directly in it (not in its subfolders) are built with (one per library, taken from compile_commands.json) must compile a file that
-includes a standard header, and must fail to compile one that includes <QObject>.
+includes a standard header, and must fail to compile one that includes <QObject> or <RtMidi.h>.
 
 usage: qt_free_layers.py BUILD_DIR SOURCE_DIR FOLDER...
 """
@@ -16,6 +16,7 @@ import tempfile
 
 # The probe that has to fail, and a control that shows the flags themselves work.
 QT_PROBE = "#include <QObject>\n"
+RTMIDI_PROBE = "#include <RtMidi.h>\n"
 STD_PROBE = "#include <string>\nint probe() { return static_cast<int>(std::string(\"ok\").size()); }\n"
 
 
@@ -67,9 +68,10 @@ def main():
                 if not ok:
                     failures.append(f"{folder}: a standard header does not compile with its flags:\n{errors}")
                     continue
-                ok, _ = compiles(flags, QT_PROBE, scratch)
-                if ok:
-                    failures.append(f"{folder}: <QObject> compiles, so Qt is on its include path: {shlex.join(flags)}")
+                for header, probe in (("<QObject>", QT_PROBE), ("<RtMidi.h>", RTMIDI_PROBE)):
+                    ok, _ = compiles(flags, probe, scratch)
+                    if ok:
+                        failures.append(f"{folder}: {header} compiles, so it is on the include path: {shlex.join(flags)}")
         print(f"{folder}: {len(flag_sets)} set(s) of flags checked")
 
     for failure in failures:

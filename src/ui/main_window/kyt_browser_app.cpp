@@ -17,6 +17,7 @@
 #include "kyt/definitions_file.h"
 #include "kyt/kyt_boxes.h"
 #include "kyt/mac_address.h"
+#include "midi/midi_devices.h"
 #include "ui/browser/vorn_browser.h"
 #include "ui/images/image_data.h"
 #include "ui/main_window/app_root.h"
@@ -110,6 +111,7 @@ void TKytMainWindow::FormCreate(const TAppPlatform& platform) {
       ShowMessage(QString::fromStdString("Predefined nodes not loaded: " + error), true);
   }
   ShowOutputs(platform);
+  ShowMidi(platform);
   // The root's rows are the top-level rows; the collection's stays open.
   vornBrowser_->ExtraChildren = OfferedBlocks;
   vornBrowser_->SetAsListView(true);
@@ -125,6 +127,12 @@ void TKytMainWindow::ShowOutputs(const TAppPlatform& platform) {
       platform.EthernetOutputs, [this](const std::string& message) { ShowMessage(QString::fromStdString(message), true); });
   root_->AddSub(&outputs_->Outputs(), false);
   outputs_->Open();
+}
+
+void TKytMainWindow::ShowMidi(const TAppPlatform& platform) {
+  midi_ = Create<TMidiDevices>();
+  root_->AddSub(midi_, false);
+  midi_->Start(TMidiPlatform{platform.Midi, &platform.Dispatcher, &Notifications().AppClosing(), &platform.Clock});
 }
 
 TDmxEtherOutputs& TKytMainWindow::Outputs() const { return outputs_->Outputs(); }

@@ -1,6 +1,6 @@
 #pragma once
-// The utility's main window: every KYT node on the network, live, and the Ethernet outputs with the
-// DMX they receive, as the two top-level rows of one browser, and the Set row that gives the node
+// The utility's main window: every KYT node on the network, live, the Ethernet outputs with the
+// DMX they receive and the MIDI ports, as the three top-level rows of one browser, and the Set row that gives the node
 // with a typed MAC address a new IP address.
 #include <array>
 #include <chrono>
@@ -24,6 +24,7 @@ namespace kyt {
 
 namespace platform {
 class Clock;
+class MidiBackend;
 class UdpSocketFactory;
 }  // namespace platform
 
@@ -33,6 +34,7 @@ class TNodeSetupWindows;
 class TDmxEtherOutputs;
 class TImagedata;
 class TKytBoxes;
+class TMidiDevices;
 class TVornBrowser;
 class TWindowOutputs;
 
@@ -51,6 +53,8 @@ struct TAppPlatform {
   std::chrono::milliseconds ReadPacing{0};
   // The user's file of Ethernet outputs; none: start with the pool alone and keep nothing.
   std::optional<std::filesystem::path> EthernetOutputs;
+  // The MIDI devices shown under the "MIDI" row; none: the row says there is no MIDI system.
+  platform::MidiBackend* Midi = nullptr;
 };
 
 // The window keeps "BasicVornAppForm5" as its object name, and its controls their original names.
@@ -65,6 +69,7 @@ class TKytMainWindow final : public TBasicVornAppForm {
   TVornBrowser& VornBrowser() const { return *vornBrowser_; }
   TKytBoxes& Boxes() const { return *boxes_; }
   TDmxEtherOutputs& Outputs() const;
+  TMidiDevices& Midi() const { return *midi_; }
   TBoxesEditorWindows& EditorWindows() const { return *editorWindows_; }
   TNodeSetupWindows& NodeSetupWindows() const { return *nodeSetupWindows_; }
   // Opens the setup window of the node with the MAC address as soon as the node has reported its
@@ -84,10 +89,12 @@ class TKytMainWindow final : public TBasicVornAppForm {
   void InstallEditorWindows(const TAppPlatform& platform);
   void ShowCollectionEditEntry();
   void ShowOutputs(const TAppPlatform& platform);
+  void ShowMidi(const TAppPlatform& platform);
 
   // The tree's invisible root, owning the node collection and the Ethernet outputs.
   Owned<TAppRoot> root_;
   TKytBoxes* boxes_ = nullptr;
+  TMidiDevices* midi_ = nullptr;  // owned by the root
   // Refers to the collection and the outputs: declared after the root, so it goes first.
   std::unique_ptr<TWindowOutputs> outputs_;
   // Its editor window refers to the collection: declared after it, so it goes first.

@@ -63,7 +63,7 @@ class OutputsWindowTest : public WindowTest {
 
 TEST_F(OutputsWindowTest, TheOutputsAreTheSecondTopLevelRowWithThePoolLinkedToTheNodes) {
   OpenWindow();
-  EXPECT_EQ(TopRows(), (std::vector<TVornObject*>{&window->Boxes(), &Outputs()}));
+  EXPECT_EQ(TopRows(), (std::vector<TVornObject*>{&window->Boxes(), &Outputs(), &window->Midi()}));
   EXPECT_EQ(Outputs().GetName(), "Ethernet Output/Input");
   ASSERT_EQ(Outputs().WrapperCount(), 1) << "the first time, the pool is there";
   EXPECT_EQ(Pool().GetName(), "VornNet DMX Pool");
@@ -133,7 +133,7 @@ TEST_F(OutputsWindowTest, AProtocolWhoseSocketsFailIsNamedSoAndTheWindowSaysIt) 
   OpenWindow();
   EXPECT_EQ(Pool().GetName(), "VornNet DMX Pool, initialization failed");
   EXPECT_EQ(window->findChild<QLabel*>("SetMessage")->text(), "VornNet DMX Pool, initialization failed");
-  EXPECT_EQ(TopRows().size(), 2u);
+  EXPECT_EQ(TopRows().size(), 3u);
 }
 
 }  // namespace

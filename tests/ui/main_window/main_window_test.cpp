@@ -17,6 +17,7 @@
 #include "ethernet_dmx/dmx_ether_outputs.h"
 #include "kyt/kyt_boxes.h"
 #include "kyt/register_kyt.h"
+#include "midi/midi_port_lists.h"
 #include "platform/fake/fake_dispatcher.h"
 #include "platform/fake/fake_network.h"
 #include "platform/fake/fake_timer_queue.h"
@@ -110,11 +111,26 @@ class MainWindowTest : public WindowTest {
   }
 };
 
-TEST_F(MainWindowTest, OpensTitledWithTheCollectionAndTheEthernetOutputsAsItsRows) {
+TEST_F(MainWindowTest, OpensTitledWithTheCollectionTheEthernetOutputsAndMidiAsItsRows) {
   OpenWindow();
   EXPECT_EQ(window->windowTitle(), "KYT2 Set IP utility");
-  EXPECT_EQ(Rows(), (std::vector<TVornObject*>{&window->Boxes(), &window->Outputs()}));
+  EXPECT_EQ(Rows(), (std::vector<TVornObject*>{&window->Boxes(), &window->Outputs(), &window->Midi()}));
   EXPECT_TRUE(window->Boxes().Started());
+}
+
+TEST_F(MainWindowTest, TheMidiRowHoldsTheDevicesOrSaysWhyThereAreNone) {
+  midi.SetInputNames({"Desk"});
+  midi.SetOutputNames({"Synth", "Lights"});
+  OpenWindow();
+  EXPECT_EQ(window->Midi().GetCaption(), "MIDI");
+  EXPECT_EQ(window->Midi().Inputs().PortCount(), 1);
+  EXPECT_EQ(window->Midi().Outputs().PortCount(), 2);
+  window.reset();
+
+  midi.SetUnavailable("no ALSA sequencer (/dev/snd/seq) and no JACK server runs");
+  OpenWindow();
+  EXPECT_EQ(window->Midi().GetCaption(), "MIDI: no ALSA sequencer (/dev/snd/seq) and no JACK server runs");
+  EXPECT_EQ(window->Midi().Outputs().PortCount(), 0);
 }
 
 TEST_F(MainWindowTest, NodesHeardOnTheNetworkAppearUnderTheCollectionWithoutAnyAction) {
@@ -127,7 +143,7 @@ TEST_F(MainWindowTest, NodesHeardOnTheNetworkAppearUnderTheCollectionWithoutAnyA
   TCustomKytBox* eightPort = boxes.FindByMac(EightPortMac);
   ASSERT_NE(twoPort, nullptr);
   ASSERT_NE(eightPort, nullptr);
-  EXPECT_EQ(Rows(), (std::vector<TVornObject*>{&boxes, twoPort, eightPort, &window->Outputs()}));
+  EXPECT_EQ(Rows(), (std::vector<TVornObject*>{&boxes, twoPort, eightPort, &window->Outputs(), &window->Midi()}));
   EXPECT_EQ(StatusCellText(twoPort), "Alive");
 }
 

@@ -10,7 +10,10 @@
 
 #include "connections/register_connections.h"
 #include "kyt/register_kyt.h"
+#include "midi/midi_devices.h"
+#include "midi/register_midi.h"
 #include "platform/fake/fake_dispatcher.h"
+#include "platform/fake/fake_midi_backend.h"
 #include "platform/fake/fake_network.h"
 #include "platform/fake/fake_timer_queue.h"
 #include "platform/fake/manual_clock.h"
@@ -28,13 +31,14 @@ class WindowTest : public ::testing::Test {
     if (!QApplication::instance()) new QApplication(argc, argv);
     RegisterConnectionTypes();
     RegisterKytTypes();
+    RegisterMidiTypes();
   }
 
   void TearDown() override { window.reset(); }
 
   void OpenWindow() {
     window = std::make_unique<TKytMainWindow>(pictures,
-                                              TAppPlatform{dispatcher, timers, network, clock, {}, {}, {}, {}, outputsFile});
+                                              TAppPlatform{dispatcher, timers, network, clock, {}, {}, {}, {}, outputsFile, &midi});
     window->show();
     QCoreApplication::processEvents();
   }
@@ -46,6 +50,8 @@ class WindowTest : public ::testing::Test {
   TImagedata pictures;
   // Where the window keeps its Ethernet outputs; none: nowhere.
   std::optional<std::filesystem::path> outputsFile;
+  // The MIDI devices the window lists: none unless a test names some.
+  platform::FakeMidiBackend midi;
   std::unique_ptr<TKytMainWindow> window;
 };
 

@@ -1,0 +1,54 @@
+#include "midi/midi_port_lists.h"
+
+#include "midi/midi_in_port.h"
+#include "midi/midi_out_port.h"
+#include "platform/midi_backend.h"
+
+namespace kyt {
+
+TMidiPortList::TMidiPortList() { EnsureSubObjects(); }
+
+tCustomMidiPort* TMidiPortList::Port(std::int32_t index) const { return dynamic_cast<tCustomMidiPort*>(SubAt(index)); }
+
+void TMidiPortList::Fill(const TMidiPlatform& platform) {
+  const std::vector<std::string> names = platform.Backend ? DeviceNames(*platform.Backend) : std::vector<std::string>{};
+  bool same = static_cast<std::size_t>(PortCount()) == names.size();
+  for (std::int32_t i = 0; same && i < PortCount(); ++i) same = Port(i)->GetName() == names[static_cast<std::size_t>(i)];
+  if (same) return;
+  while (PortCount() > 0) DeleteSubAt(PortCount() - 1, true);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    tCustomMidiPort* port = NewPort();
+    port->SetName(names[i]);
+    port->SetDeviceId(static_cast<std::uint32_t>(i));
+    port->SetPlatform(platform);
+    // A device the system lists is there: the port is enabled.
+    port->SetEnabled(true);
+    AddSub(port, true);
+  }
+}
+
+int TMidiPortList::GetParamDefs(TLParamDef& list, const TParamsOpt&) {
+  AddParamDef(list, 0, FK_Special, FieldId_Caption, "Name", 260);
+  return 1;
+}
+
+std::int32_t TMidiPortList::CanDo(std::int32_t operation, TVornObject* object, std::int32_t a, std::int32_t depth) {
+  if (operation == cdDeleteSub || operation == cdNoCreate) return 1;
+  return TVornnetObject::CanDo(operation, object, a, depth);
+}
+
+TMidiInPorts::TMidiInPorts() { SetName("MIDI In"); }
+
+std::vector<std::string> TMidiInPorts::DeviceNames(platform::MidiBackend& backend) const { return backend.InputNames(); }
+
+tCustomMidiPort* TMidiInPorts::NewPort() const { return Create<tMidiInPort>(); }
+
+TMidiOutPorts::TMidiOutPorts() { SetName("MIDI Out"); }
+
+std::vector<std::string> TMidiOutPorts::DeviceNames(platform::MidiBackend& backend) const {
+  return backend.OutputNames();
+}
+
+tCustomMidiPort* TMidiOutPorts::NewPort() const { return Create<tMidiOutPort>(); }
+
+}  // namespace kyt

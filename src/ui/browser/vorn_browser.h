@@ -13,6 +13,7 @@
 
 #include "model/field_kind.h"
 #include "model/object_menu.h"
+#include "model/ui_hooks.h"
 #include "notify/listener.h"
 #include "ui/browser/browser_tree.h"
 #include "ui/browser/column_cache.h"
@@ -31,6 +32,7 @@ class TimerFactory;
 
 class TCustomVornEditLink;
 class TImageList;
+class TImagedata;
 class TListenerRegistry;
 class TParameterFilter;
 class TStatuslist;
@@ -43,7 +45,7 @@ struct TCellPaintInfo {
   bool Selected = false;
 };
 
-class TVornBrowser final : public QFrame, public TListener, private TBrowserTreeClient {
+class TVornBrowser final : public QFrame, public TListener, private TBrowserTreeClient, private TBrowserSetup {
   Q_OBJECT
 
  public:
@@ -111,6 +113,8 @@ class TVornBrowser final : public QFrame, public TListener, private TBrowserTree
   void SetZoom(int percent);
   // The pictures of nodes and cells, and the state pictures; the browser does not own them.
   void SetImages(const TImageList* images, const TImageList* stateImages);
+  // Where the picture sets a root object may ask for come from (PrepareBrowser); not owned.
+  void SetImageCatalogue(const TImagedata* catalogue) { imageCatalogue_ = catalogue; }
 
   // ---- operations ----
   void SetNodeFilter(TNodeFilter filter);
@@ -246,6 +250,9 @@ class TVornBrowser final : public QFrame, public TListener, private TBrowserTree
   void BeforePaint() override;
   void AfterPaint() override { RebuildVisibleItems(); }
 
+  // ---- TBrowserSetup ----
+  void UseImages(TBrowserImages images) override;
+
   TListenerRegistry& listeners_;
   TStatuslist& statusList_;
   std::unique_ptr<platform::Timer> timer1_;
@@ -258,6 +265,7 @@ class TVornBrowser final : public QFrame, public TListener, private TBrowserTree
   TMenuWindow menuWindow_;
   const TImageList* images_ = nullptr;
   const TImageList* stateImages_ = nullptr;
+  const TImagedata* imageCatalogue_ = nullptr;
 
   TColumnColl columnCache_;
   TVisibleColl visibleItems_;

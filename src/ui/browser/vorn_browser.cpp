@@ -395,6 +395,7 @@ void TVornBrowser::BuildPopupMenu() {
   for (const int percent : {100, 150, 200})
     zoom->addAction(QString("%1%").arg(percent), this, [this, percent] { SetZoom(percent); });
   InstallMenuHooks();
+  BuildDropMenu();
 }
 
 }  // namespace kyt

@@ -43,6 +43,9 @@ inline constexpr int BlockField_DeviceName = 2;  // FK_Text
 inline constexpr int BlockField_Index = 0;       // FK_Special: the block's position, counting from 1
 inline constexpr int BlockField_Content = 1;     // FK_Graphic
 
+// The menu command of "Show Block content".
+inline constexpr std::uint16_t mcShowBlockContent = 1;
+
 class TDmxBlock : public TVornnetObject {
  public:
   static constexpr std::uint16_t SlotCount = 512;
@@ -139,8 +142,16 @@ class TDmxBlock : public TVornnetObject {
   // index: the block's 0-based position, which gives the defaults of "U" and "S".
   void LoadBlockValues(TValueStore& store, const std::string& section, std::int32_t index);
 
-  // ---- menus ----
-  std::vector<std::string> ContextMenuCaptions(int menuKind) const;
+  // ---- menus and drops (dmx_block_drop.cpp) ----
+  // Rows and objects offer "Show Block content", which has nothing further to show here.
+  void BuildMenu(TMenuWindow* window, int kind, const TMenuContext& context, TVornObject* target,
+                 std::int32_t fieldId, TSFieldKind fieldKind, TVornMenuItems& menu, int depth = 0) override;
+  void HandleMenuCommand(TVornMenuItem& item) override;
+  // A block dropped on a block, where exactly one of the two lies in an In area, becomes the source
+  // of the In-area one (the fetch-reference operation).
+  TVornObject* CanAcceptDrop(TVornObject* dragged, TDropMode& mode, TDragInfo& info) override;
+  TVornObject* PerformDrop(TVornObject* dragged, TVornObject* target, const TDragInfo& info,
+                           TDropAction action) override;
 
   // ---- configuration object ----
   void* FieldAddress(TSFieldKind kind, std::int32_t fieldId) override;

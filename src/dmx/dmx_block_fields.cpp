@@ -134,9 +134,4 @@ void TDmxBlock::SetSourceByText(const std::string& text) {
   AnnounceAllChanged();
 }
 
-std::vector<std::string> TDmxBlock::ContextMenuCaptions(int menuKind) const {
-  if (menuKind == 1 || menuKind == 3) return {"Show Block content"};
-  return {};
-}
-
 }  // namespace kyt

@@ -157,6 +157,19 @@ void TAcnDevs::ReferencesChanged() {
   block->AnnounceSelf(vnNameChanged);
 }
 
+TVornObject* TAcnDevs::CanAcceptDrop(TVornObject* dragged, TDropMode& mode, TDragInfo& info) {
+  if (!dynamic_cast<TDmxBlock*>(dragged)) return TVornnetObject::CanAcceptDrop(dragged, mode, info);
+  mode.Mode = dmAddReference;
+  return this;
+}
+
+TVornObject* TAcnDevs::PerformDrop(TVornObject* dragged, TVornObject* target, const TDragInfo& info,
+                                   TDropAction action) {
+  auto* block = dynamic_cast<TDmxBlock*>(dragged);
+  if (!block) return TVornnetObject::PerformDrop(dragged, target, info, action);
+  return action == daAddReference ? &AppendBoundReference(*block) : nullptr;
+}
+
 TVornObject::TClassArr TAcnDevs::GetClassArr() { return {DeviceRefTypeId}; }
 
 void TAcnDevs::AfterRemoveSub(TVornObject* object) {

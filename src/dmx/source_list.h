@@ -94,6 +94,11 @@ class TAcnDevs : public TVornnetObject {
   // After a reference was edited or removed: rebind the block's area and show the block's source anew.
   void ReferencesChanged();
 
+  // A block dropped on the list may be added to it as a reference bound to the block.
+  TVornObject* CanAcceptDrop(TVornObject* dragged, TDropMode& mode, TDragInfo& info) override;
+  TVornObject* PerformDrop(TVornObject* dragged, TVornObject* target, const TDragInfo& info,
+                           TDropAction action) override;
+
   TClassArr GetClassArr() override;
   void AfterRemoveSub(TVornObject* object) override;
   // Only references are accepted from a stream.

@@ -50,6 +50,8 @@ class TEtherOutputProtocol : public TDmxAdapter {
   void* FieldAddress(TSFieldKind kind, std::int32_t fieldId) override;
   int GetParamDefs(TLParamDef& list, const TParamsOpt& options) override;
   TClassArr GetClassArr() override;
+  // Edited in a frame that shows the wrapper's In area and the protocol's Out area.
+  TFrameClass PropertyFrameClass() override { return TFrameClass::SubLists; }
   std::int32_t CanDo(std::int32_t operation, TVornObject* object = nullptr, std::int32_t a = 0,
                      std::int32_t depth = 0) override;
   // The wrapper's own tree, then the protocol it owns.

@@ -193,6 +193,9 @@ class TKytBox : public TCustomKytBox {
                            std::int32_t number = 0) override;
   std::int64_t GetFieldInt(TSFieldKind kind, std::int32_t fieldId, std::int32_t a = 0, std::int32_t b = 0) override;
   void SetField(TSFieldKind kind, std::int32_t fieldId, bool broadcast, const void* value) override;
+  // A node is edited in its setup frame; a browser on it shows the network pictures.
+  TFrameClass PropertyFrameClass() override { return TFrameClass::Node; }
+  void PrepareBrowser(TBrowserSetup& browser) override { browser.UseImages(TBrowserImages::Network); }
   void BuildMenu(TMenuWindow* window, int kind, const TMenuContext& context, TVornObject* target, std::int32_t fieldId,
                  TSFieldKind fieldKind, TVornMenuItems& menu, int depth = 0) override;
   void HandleMenuCommand(TVornMenuItem& item) override;

@@ -132,6 +132,10 @@ class TKytBoxes : public TDmxAdapter {
   void ForgetLastReply(const TCustomKytBox& node);
 
   std::int32_t GetStateIndex() override { return -1; }
+  // The collection is edited in the frame of its predefined nodes; a browser on it shows the
+  // network pictures.
+  TFrameClass PropertyFrameClass() override { return TFrameClass::NodeCollection; }
+  void PrepareBrowser(TBrowserSetup& browser) override { browser.UseImages(TBrowserImages::Network); }
   // One "Name" column as wide as the nodes' own, so the header does not jump between the rows.
   int GetParamDefs(TLParamDef& list, const TParamsOpt& options) override;
   std::int32_t CanDo(std::int32_t operation, TVornObject* object = nullptr, std::int32_t a = 0,

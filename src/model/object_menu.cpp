@@ -172,6 +172,11 @@ void TVornObject::HandleMenuCommand(TVornMenuItem& item) {
     case mcExplore:
       if (windows && item.Target) windows->Explore(*item.Target);
       break;
+    case mcDropCopy:
+    case mcDropMove:
+      if (owner_ && item.Target)
+        owner_->PerformDrop(item.Target, this, TDragInfo{}, item.Command == mcDropCopy ? daCopy : daMove);
+      break;
     default:
       break;
   }

@@ -19,6 +19,8 @@ enum TMenuCommand : std::uint16_t {
   mcEdit = 5,       // opens the property editor of Target
   mcTrack = 7,      // opens a browser of the objects referring to Obj
   mcExplore = 8,    // opens a browser on Target
+  mcDropCopy = 9,   // offers a copy of Target (a dropped object) to Obj's owner
+  mcDropMove = 10,  // offers Target (a dropped object) to Obj's owner to move it there
 };
 
 // Menu kinds: what the menu was asked for.

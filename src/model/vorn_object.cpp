@@ -346,11 +346,16 @@ bool TVornObject::Request(TVornObject* object, std::int32_t code, std::int32_t c
 
 std::int32_t TVornObject::RunMode() { return owner_ ? owner_->RunMode() : 0; }
 
-std::int32_t TVornObject::CanDo(std::int32_t operation, TVornObject*, std::int32_t, std::int32_t) {
+std::int32_t TVornObject::CanDo(std::int32_t operation, TVornObject*, std::int32_t, std::int32_t depth) {
   switch (operation) {
     case cdFirstNumber:
-    case cdPropertyFrame:
       return 1;
+    case cdPropertyFrame: {
+      if (PropertyFrameClass() != TFrameClass::AllProperties) return 1;
+      // A frame of all properties is worth opening only over sub-objects that can be edited so.
+      TVornObject* first = SubAt(0);
+      return depth <= 1 && first && first->CanDo(cdPropertyFrame, nullptr, 0, depth + 1) > 0 ? 1 : 0;
+    }
     default:
       return 0;
   }

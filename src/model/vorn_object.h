@@ -11,6 +11,7 @@
 #include "model/field_kind.h"
 #include "model/object_menu.h"
 #include "model/param_defs.h"
+#include "model/ui_hooks.h"
 
 namespace kyt {
 
@@ -197,6 +198,25 @@ class TVornObject : public TSobject {
   using TClassArr = std::vector<std::int32_t>;  // type ids of classes that may be inserted as sub-objects
   virtual TClassArr GetClassArr() { return {}; }
 
+  // ---- what the user interface asks (object_drop.cpp) ----
+  // Called when the object becomes a browser's root: it may choose the browser's pictures.
+  virtual void PrepareBrowser(TBrowserSetup&) {}
+  // Told when the object's node in a browser is expanded or collapsed.
+  virtual void SetBrowserExpanded(bool) {}
+  // Whether the object takes a drop of `dragged` (an object or a TSDdragCollection): answers the
+  // object that receives it, with the operations it offers in `mode`, or none. The base asks a
+  // collection's first object in its place, and otherwise passes the question to the owner.
+  virtual TVornObject* CanAcceptDrop(TVornObject* dragged, TDropMode& mode, TDragInfo& info);
+  // Carries out a drop of `dragged` on `target` chosen from what CanAcceptDrop offered; answers the
+  // object that resulted (the copy, the moved object), or none. The base passes the drop to a
+  // receiver other than itself and its owner; otherwise it copies the dragged objects under the
+  // receiver ("Copy of " names) or moves them there.
+  virtual TVornObject* PerformDrop(TVornObject* dragged, TVornObject* target, const TDragInfo& info,
+                                   TDropAction action);
+  // The property frame that shows the object; the base answers its notify target's choice, none
+  // when the object is its own notify target.
+  virtual TFrameClass PropertyFrameClass();
+
   // ---- commands and menus (object_menu.cpp) ----
   // Adds this object's entries for a menu of the kind, then lets its owner add more (depth + 1).
   virtual void BuildMenu(TMenuWindow* window, int kind, const TMenuContext& context, TVornObject* target,
@@ -310,6 +330,11 @@ bool EditField(TVornObject* object, bool validate, TSFieldKind kind, std::int32_
 // Steps a numeric field by delta within its kind's range (mouse wheel, faders).
 bool IncrementField(TVornObject* object, bool validate, TSFieldKind kind, std::int32_t param, std::int32_t delta,
                     std::int32_t fieldId);
+
+// A copy of the object with its sub-objects, made through its stream; unless names are preserved, a
+// copy that has a name is named "Copy of " and the original's name. None when the class cannot be
+// copied.
+Owned<TVornObject> CopyObject(TVornObject& object, bool preserveNames = false);
 
 // Builds a pick-list by asking producer for the texts of 0, 1, 2... until an empty text, a text starting
 // with "?", or maximum + 1 texts.

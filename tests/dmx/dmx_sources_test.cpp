@@ -1,5 +1,7 @@
 // Source lists of In-area blocks: references by text and by drop, binding by name across the area
 // registry, removal with the source, and the texts and columns that show them.
+#include <algorithm>
+
 #include "connections/connection_test_support.h"
 #include "dmx/source_list.h"
 
@@ -163,8 +165,78 @@ TEST_F(DmxSourcesTest, BlockTexts) {
   plain->CreateOutArea(1, 0);
   EXPECT_EQ(plain->OutArea()->Block(0)->GetFieldText(FK_Special, FieldId_Caption), "\\Plain.DmxBlock.1");
   EXPECT_EQ(In(0).Sources()->GetName(), "Desk.DmxBlock.1 DMX Sources");
-  EXPECT_EQ(Out(0).ContextMenuCaptions(3), std::vector<std::string>{"Show Block content"});
-  EXPECT_TRUE(Out(0).ContextMenuCaptions(5).empty());
+}
+
+TEST_F(DmxSourcesTest, RowAndObjectMenusOfferShowBlockContentWhichDoesNothing) {
+  for (int kind : {mkRow, mkObject, mkField}) {
+    SCOPED_TRACE(kind);
+    TVornMenuItems menu;
+    Out(0).BuildMenu(nullptr, kind, TMenuContext{}, &Out(0), 0, FK_Text, menu);
+    const auto entry = std::find_if(menu.begin(), menu.end(),
+                                    [](const TVornMenuItem& item) { return item.Caption == "Show Block content"; });
+    ASSERT_EQ(entry != menu.end(), kind != mkField);
+    if (entry == menu.end()) continue;
+    EXPECT_EQ(entry->Command, mcShowBlockContent);
+    recorder.Clear();
+    RunMenuItem(*entry);
+    EXPECT_TRUE(recorder.Log.empty());
+  }
+}
+
+TEST_F(DmxSourcesTest, BlockOnBlockFetchesAReferenceOnlyAcrossAnInAndAnOutArea) {
+  struct Case {
+    const char* Name;
+    TDmxBlock* Dragged;
+    TDmxBlock* Target;
+    bool Accepted;
+  };
+  const Case cases[] = {
+      {"out on in", &Out(1), &In(0), true},
+      {"in on out", &In(1), &Out(2), true},
+      {"out on out", &Out(0), &Out(1), false},
+      {"in on in", &In(0), &In(1), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TDropMode mode;
+    TDragInfo info;
+    TVornObject* receiver = c.Target->CanAcceptDrop(c.Dragged, mode, info);
+    EXPECT_EQ(receiver != nullptr, c.Accepted);
+    if (!receiver) continue;
+    EXPECT_EQ(receiver, c.Target);
+    EXPECT_EQ(mode.Mode, dmFetchReference);
+    // Any other operation changes nothing.
+    EXPECT_EQ(receiver->PerformDrop(c.Dragged, c.Target, info, daCopy), nullptr);
+  }
+  EXPECT_EQ(In(0).PerformDrop(&Out(1), &In(0), {}, daFetchReference), &In(0));
+  EXPECT_EQ(In(0).SourceText(), "Node\\Node.DmxBlock.2");
+  EXPECT_EQ(Out(2).PerformDrop(&In(1), &Out(2), {}, daFetchReference), &In(1));
+  EXPECT_EQ(In(1).Sources()->ReferenceAt(0)->Source(), &Out(2));
+  // A second drop of the same source adds nothing; another one makes it several.
+  In(0).PerformDrop(&Out(1), &In(0), {}, daFetchReference);
+  EXPECT_EQ(In(0).Sources()->ReferenceCount(), 1);
+  In(0).PerformDrop(&Out(2), &In(0), {}, daFetchReference);
+  EXPECT_EQ(In(0).SourceText(), "Multiple Sources");
+}
+
+TEST_F(DmxSourcesTest, BlockOnASourceListAddsABoundReference) {
+  TAcnDevs& sources = *In(0).Sources();
+  TDropMode mode;
+  TDragInfo info;
+  ASSERT_EQ(sources.CanAcceptDrop(&Out(2), mode, info), &sources);
+  EXPECT_EQ(mode.Mode, dmAddReference);
+  recorder.Clear();
+  TVornObject* made = sources.PerformDrop(&Out(2), &sources, info, daAddReference);
+  ASSERT_EQ(sources.ReferenceCount(), 1);
+  EXPECT_EQ(made, sources.ReferenceAt(0));
+  const TDeviceRef& reference = *sources.ReferenceAt(0);
+  EXPECT_EQ(reference.Source(), &Out(2));
+  EXPECT_EQ(reference.Priority(), 0);
+  EXPECT_DOUBLE_EQ(reference.Timeout(), 0);
+  EXPECT_EQ(recorder.Count(vnInserted), 1u);
+  EXPECT_GE(recorder.Count(vnNameChanged), 1u);  // the block shows its source anew
+  EXPECT_EQ(sources.PerformDrop(&Out(2), &sources, info, daCopy), nullptr);
+  EXPECT_EQ(sources.ReferenceCount(), 1);
 }
 
 TEST_F(DmxSourcesTest, SourceKindKeepsToItsThreeChoices) {

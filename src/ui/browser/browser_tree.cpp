@@ -1,6 +1,10 @@
 #include "ui/browser/browser_tree.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -46,6 +50,7 @@ TBrowserTree::TBrowserTree(TBrowserTreeClient& client, QWidget* parent)
   setFocusPolicy(Qt::StrongFocus);
   viewport()->setBackgroundRole(QPalette::Base);
   viewport()->setAutoFillBackground(false);
+  viewport()->setAcceptDrops(true);
   verticalScrollBar()->setSingleStep(rowHeight_);
   horizontalScrollBar()->setSingleStep(20);
 }
@@ -536,8 +541,10 @@ void TBrowserTree::scrollContentsBy(int, int) {
 
 void TBrowserTree::mousePressEvent(QMouseEvent* event) {
   setFocus(Qt::MouseFocusReason);
+  pressPoint_.reset();
   TBrowserNode* node = NodeAtY(event->position().toPoint().y());
   if (!node) return;
+  if (event->button() == Qt::LeftButton) pressPoint_ = event->position().toPoint();
   const int contentX = event->position().toPoint().x() + HorizontalOffset();
   if (event->button() == Qt::LeftButton && HitsExpandButton(node, contentX)) {
     ToggleNode(node);
@@ -561,6 +568,37 @@ void TBrowserTree::mouseDoubleClickEvent(QMouseEvent* event) {
   const int contentX = event->position().toPoint().x() + HorizontalOffset();
   if (HitsExpandButton(node, contentX)) return;
   client_.NodeDoubleClicked(node, client_.HitColumn(node, contentX, Indent(node)), event->button());
+}
+
+void TBrowserTree::mouseMoveEvent(QMouseEvent* event) {
+  if (!pressPoint_ || !(event->buttons() & Qt::LeftButton)) return;
+  if ((event->position().toPoint() - *pressPoint_).manhattanLength() < QApplication::startDragDistance()) return;
+  pressPoint_.reset();
+  client_.DragStarting();
+}
+
+void TBrowserTree::dragEnterEvent(QDragEnterEvent* event) {
+  if (client_.DragMoving(event->mimeData(), event->position().toPoint())) {
+    event->acceptProposedAction();
+  } else {
+    event->ignore();
+  }
+}
+
+void TBrowserTree::dragMoveEvent(QDragMoveEvent* event) {
+  if (client_.DragMoving(event->mimeData(), event->position().toPoint())) {
+    event->acceptProposedAction();
+  } else {
+    event->ignore();
+  }
+}
+
+void TBrowserTree::dropEvent(QDropEvent* event) {
+  if (client_.Dropping(event->mimeData(), event->position().toPoint())) {
+    event->acceptProposedAction();
+  } else {
+    event->ignore();
+  }
 }
 
 void TBrowserTree::keyPressEvent(QKeyEvent* event) {

@@ -15,6 +15,7 @@
 
 class QHeaderView;
 class QKeyEvent;
+class QMimeData;
 class QWheelEvent;
 
 namespace kyt {
@@ -68,6 +69,12 @@ class TBrowserTreeClient {
   // Header events.
   virtual void HeaderClicked(int column) = 0;
   virtual void ColumnResized(int column, int newSize) = 0;
+
+  // Dragging: the left button moved far enough with a row pressed; a drag moving over, or
+  // dropped on, the view (answers whether it is taken).
+  virtual void DragStarting() = 0;
+  virtual bool DragMoving(const QMimeData* mime, const QPoint& viewportPos) = 0;
+  virtual bool Dropping(const QMimeData* mime, const QPoint& viewportPos) = 0;
 
   // Painting brackets: before the rows are painted and after, with the first row on screen.
   virtual void BeforePaint() = 0;
@@ -155,6 +162,10 @@ class TBrowserTree final : public QAbstractScrollArea {
   void scrollContentsBy(int dx, int dy) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
@@ -199,6 +210,7 @@ class TBrowserTree final : public QAbstractScrollArea {
   TBrowserNode* selectionAnchor_ = nullptr;
   std::vector<TBrowserNode*> selection_;
   bool autoScrollOnFocus_ = false;
+  std::optional<QPoint> pressPoint_;  // where the left button went down on a row
   int rowHeight_ = 18;
   int treeIndent_ = 18;
   int contentWidth_ = 0;

@@ -19,6 +19,7 @@
 #include "ui/browser/header_model.h"
 #include "ui/browser/parameter_filter.h"
 #include "ui/browser/row_layout.h"
+#include "ui/images/image_data.h"
 
 namespace kyt {
 namespace {
@@ -108,6 +109,11 @@ void TVornBrowser::SetImages(const TImageList* images, const TImageList* stateIm
   tree_->InvalidateViewport();
 }
 
+void TVornBrowser::UseImages(TBrowserImages images) {
+  if (images == TBrowserImages::Network && imageCatalogue_)
+    SetImages(&imageCatalogue_->VornNetImages(), &imageCatalogue_->StateImages());
+}
+
 bool TVornBrowser::ColumnMode() const { return withColumns_ || columnCache_.OnGetPDef(); }
 
 // ---- zoom ----
@@ -157,6 +163,7 @@ void TVornBrowser::AddObject(TBrowserNode* parent, TVornObject* object, bool fil
   if (!parent) {
     tree_->Clear();
     rootObject_ = object;
+    if (object && !destroying_) object->PrepareBrowser(*this);
   }
   bool visible = true;
   std::uint8_t checkType = 0;
@@ -231,12 +238,16 @@ void TVornBrowser::ReapplyFilter() {
 // ---- expansion ----
 
 void TVornBrowser::Expanding(TBrowserNode* node) {
-  if (node->Children.empty()) FillNode(node, node->Object, true);
+  if (!node->Children.empty()) return;
+  FillNode(node, node->Object, true);
+  if (node->Object) node->Object->SetBrowserExpanded(true);
 }
 
 bool TVornBrowser::Collapsing(TBrowserNode* node) {
   // The root object's row stays open in tree mode.
-  return asListView_ || node->Parent != tree_->RootNode();
+  const bool allowed = asListView_ || node->Parent != tree_->RootNode();
+  if (allowed && node->Object) node->Object->SetBrowserExpanded(false);
+  return allowed;
 }
 
 void TVornBrowser::CollapseAll() { tree_->FullCollapse(nullptr); }
@@ -384,6 +395,7 @@ void TVornBrowser::BuildPopupMenu() {
   for (const int percent : {100, 150, 200})
     zoom->addAction(QString("%1%").arg(percent), this, [this, percent] { SetZoom(percent); });
   InstallMenuHooks();
+  BuildDropMenu();
 }
 
 }  // namespace kyt

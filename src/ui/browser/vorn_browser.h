@@ -13,9 +13,11 @@
 
 #include "model/field_kind.h"
 #include "model/object_menu.h"
+#include "model/ui_hooks.h"
 #include "notify/listener.h"
 #include "ui/browser/browser_tree.h"
 #include "ui/browser/column_cache.h"
+#include "ui/browser/drag.h"
 #include "ui/browser/visible_items.h"
 #include "ui/controls/field_hooks.h"
 
@@ -31,6 +33,7 @@ class TimerFactory;
 
 class TCustomVornEditLink;
 class TImageList;
+class TImagedata;
 class TListenerRegistry;
 class TParameterFilter;
 class TStatuslist;
@@ -43,7 +46,7 @@ struct TCellPaintInfo {
   bool Selected = false;
 };
 
-class TVornBrowser final : public QFrame, public TListener, private TBrowserTreeClient {
+class TVornBrowser final : public QFrame, public TListener, private TBrowserTreeClient, private TBrowserSetup {
   Q_OBJECT
 
  public:
@@ -111,6 +114,8 @@ class TVornBrowser final : public QFrame, public TListener, private TBrowserTree
   void SetZoom(int percent);
   // The pictures of nodes and cells, and the state pictures; the browser does not own them.
   void SetImages(const TImageList* images, const TImageList* stateImages);
+  // Where the picture sets a root object may ask for come from (PrepareBrowser); not owned.
+  void SetImageCatalogue(const TImagedata* catalogue) { imageCatalogue_ = catalogue; }
 
   // ---- operations ----
   void SetNodeFilter(TNodeFilter filter);
@@ -145,6 +150,18 @@ class TVornBrowser final : public QFrame, public TListener, private TBrowserTree
   void DeleteSelected();
   // The hooks the objects' menu commands use: the yes/no question, selecting a new object, windows.
   TMenuWindow& MenuWindow() { return menuWindow_; }
+
+  // ---- drag and drop (vorn_browser_drop.cpp) ----
+  // What a drag started from the focused cell carries: the selection when several rows are
+  // selected, else the focused cell's field object; none when nothing there may be dragged.
+  std::shared_ptr<TSDrag> MakeDrag();
+  // Whether the row under the point takes the drag.
+  bool DragOverAt(const TSDrag& drag, const QPoint& viewportPos);
+  // Drops the drag on the row under the point: carried out at once when the row's object says so,
+  // otherwise offered in the drop menu. The menu acts on the drop only while every object it
+  // names still exists.
+  void DropAt(const std::shared_ptr<TSDrag>& drag, const QPoint& viewportPos);
+  QMenu* DropMenu() const { return dropMenu_; }  // "PopupMenu1"
 
   // ---- in-place editing (vorn_browser_editing.cpp) ----
   // Opens the editor of the focused cell when the cell may be edited in place (column mode, a
@@ -185,9 +202,10 @@ class TVornBrowser final : public QFrame, public TListener, private TBrowserTree
   // space for the mouse); answers whether there is a menu to show.
   bool PrepareContextMenu(TBrowserNode* node, bool fromKeyboard);
   void InstallMenuHooks();
-  void RemoveObjectEntries();
-  void AddObjectEntries(QMenu& parent, const TVornMenuItems& items);
-  std::string SelectionCaption(const std::vector<TVornObject*>& objects) const;
+  // Deletes the entries objects added to a menu last time.
+  void RemoveObjectEntries(std::vector<QObject*>& added);
+  // Adds the objects' entries to the menu, keeping its top-level ones in `added`.
+  void AddObjectEntries(QMenu& parent, const TVornMenuItems& items, std::vector<QObject*>& added);
   void ApplyZoom();
 
   // ---- object notifications (vorn_browser_notify.cpp) ----
@@ -245,6 +263,29 @@ class TVornBrowser final : public QFrame, public TListener, private TBrowserTree
   void ColumnResized(int column, int newSize) override;
   void BeforePaint() override;
   void AfterPaint() override { RebuildVisibleItems(); }
+  void DragStarting() override;
+  bool DragMoving(const QMimeData* mime, const QPoint& viewportPos) override;
+  bool Dropping(const QMimeData* mime, const QPoint& viewportPos) override;
+
+  // ---- drag and drop (vorn_browser_drop.cpp) ----
+  // What the last drop left for its menu to act on.
+  struct TDropState {
+    std::shared_ptr<TSDrag> Drag;
+    TVornObject* Target = nullptr;
+    TVornObject* Receiver = nullptr;
+    TDropMode Mode;
+    TDragInfo Info;
+  };
+  void BuildDropMenu();
+  // The object under the point and the definition of its cell there (none outside column mode
+  // and outside a row).
+  TVornObject* DropTargetAt(const QPoint& viewportPos, const TColumnDef*& def);
+  void PerformPendingDrop(TDropAction action);
+  // Makes drags and the drop state that name the object, or anything inside it, inert.
+  void ForgetDropsOf(const TVornObject* object);
+
+  // ---- TBrowserSetup ----
+  void UseImages(TBrowserImages images) override;
 
   TListenerRegistry& listeners_;
   TStatuslist& statusList_;
@@ -253,11 +294,16 @@ class TVornBrowser final : public QFrame, public TListener, private TBrowserTree
   TParameterFilter* parameterFilter_;
   TBrowserTree* tree_;
   QMenu* popupMenu_ = nullptr;
+  QMenu* dropMenu_ = nullptr;
+  std::vector<QObject*> dropEntries_;  // what the objects added to the drop menu last time
+  TDropState dropState_;
+  std::shared_ptr<TSDrag> outgoingDrag_;
   QAction* expandAllAction_ = nullptr;
   std::vector<QObject*> objectEntries_;  // what the objects added to the tree menu last time
   TMenuWindow menuWindow_;
   const TImageList* images_ = nullptr;
   const TImageList* stateImages_ = nullptr;
+  const TImagedata* imageCatalogue_ = nullptr;
 
   TColumnColl columnCache_;
   TVisibleColl visibleItems_;

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <thread>
 
-#include "model/class_registry.h"
+#include "model/drag_collection.h"
 #include "model/vorn_object.h"
 #include "ui/browser/vorn_browser.h"
 
@@ -61,7 +61,7 @@ bool TVornBrowser::PrepareContextMenu(TBrowserNode* node, bool fromKeyboard) {
   }
   if (!clicked) return false;
 
-  RemoveObjectEntries();
+  RemoveObjectEntries(objectEntries_);
   expandAllAction_->setVisible(clicked->SubCount() > 0);
 
   TBrowserNode* focused = tree_->FocusedNode();
@@ -96,36 +96,33 @@ bool TVornBrowser::PrepareContextMenu(TBrowserNode* node, bool fromKeyboard) {
   }
   RemoveDuplicateItems(items);
   if (!items.empty()) objectEntries_.push_back(popupMenu_->addSeparator());
-  AddObjectEntries(*popupMenu_, items);
+  AddObjectEntries(*popupMenu_, items, objectEntries_);
   return true;
 }
 
-void TVornBrowser::RemoveObjectEntries() {
-  for (QObject* entry : objectEntries_) delete entry;
-  objectEntries_.clear();
+void TVornBrowser::RemoveObjectEntries(std::vector<QObject*>& added) {
+  for (QObject* entry : added) delete entry;
+  added.clear();
 }
 
-void TVornBrowser::AddObjectEntries(QMenu& parent, const TVornMenuItems& items) {
+void TVornBrowser::AddObjectEntries(QMenu& parent, const TVornMenuItems& items, std::vector<QObject*>& added) {
   for (const TVornMenuItem& item : items) {
     const QString caption = QString::fromStdString(item.Caption);
     if (!item.Items.empty()) {
       QMenu* submenu = parent.addMenu(caption);
-      if (&parent == popupMenu_) objectEntries_.push_back(submenu);
-      AddObjectEntries(*submenu, item.Items);
+      added.push_back(submenu);
+      std::vector<QObject*> inside;  // freed with the submenu
+      AddObjectEntries(*submenu, item.Items, inside);
       continue;
     }
     // The entry is copied: the menu list is gone by the time the user chooses.
     QAction* action = parent.addAction(caption, this, [entry = item]() mutable { RunMenuItem(entry); });
     action->setEnabled(item.Enabled);
-    if (&parent == popupMenu_) objectEntries_.push_back(action);
+    added.push_back(action);
   }
 }
 
 // ---- deleting ----
-
-std::string TVornBrowser::SelectionCaption(const std::vector<TVornObject*>& objects) const {
-  return "Collection of " + std::to_string(objects.size()) + " " + TypeName(objects.front()->TypeId()) + "s";
-}
 
 bool TVornBrowser::HookAllows(const TOnBrowserDelete& hook, TVornObject* object) {
   if (!hook) return true;
@@ -158,7 +155,7 @@ void TVornBrowser::DeleteSelected() {
     ReportError("Some items can not be deleted!");
     return;
   }
-  if (!ConfirmDelete(&menuWindow_, SelectionCaption(objects))) return;
+  if (!ConfirmDelete(&menuWindow_, TSDdragCollection(objects).GetCaption())) return;
   TVornObject* bracketed = objects.size() > BracketedDeleteCount ? objects.front()->Owner() : nullptr;
   const bool live = rootObject_ && rootObject_->IsLiveMode();
   if (bracketed) bracketed->BeginUpdate();

@@ -37,6 +37,7 @@ std::unordered_set<const TVornObject*> SubsOf(const TVornObject* owner) {
 
 void TVornBrowser::HandleNotification(const TListenerMessage& message) {
   if (destroying_ || message.Msg < vnFirstBroadcast || message.Msg > vnLastBroadcast) return;
+  if (message.Msg == vnToBeDeleted) ForgetDropsOf(message.Obj);
   if (!rootObject_) return;  // nothing on show
   try {
     TVornObject* object = message.Obj;

@@ -53,13 +53,15 @@ Bytes Received(std::uint8_t format, std::uint16_t first, std::uint16_t count, co
 TEST(PathportDatagram, ReadsBothReceiveFormats) {
   const Bytes slots(100, 44);
   for (const std::uint8_t format : {0, 1}) {
-    const auto decoded = DecodePathport(Received(format, 512, 100, slots));
+    const Bytes datagram = Received(format, 512, 100, slots);  // the decoded slots are a view into it
+    const auto decoded = DecodePathport(datagram);
     ASSERT_TRUE(decoded) << int(format);
     EXPECT_EQ(decoded->FirstSlot, 512);
     EXPECT_EQ(decoded->SlotCount, 100);
     EXPECT_TRUE(test::BytesEqual(slots, decoded->Slots));
   }
-  const auto sent = DecodePathport(EncodePathport(1536, 512, test::StageLookUniverse(), 0));
+  const Bytes encoded = EncodePathport(1536, 512, test::StageLookUniverse(), 0);
+  const auto sent = DecodePathport(encoded);
   ASSERT_TRUE(sent);
   EXPECT_EQ(sent->FirstSlot, 1536);
   EXPECT_TRUE(test::BytesEqual(test::StageLookUniverse(), sent->Slots));

@@ -109,7 +109,8 @@ TEST(ShowNetDatagram, EntryHoldsNoMoreSlotsThanItsDataDecodesTo) {
 }
 
 TEST(ShowNetDatagram, EntryWritesNoMoreThanItsSlotCount) {
-  const auto decoded = DecodeShowNet(Received({{1, 3, {0x80 | 100, 7}}}));
+  const Bytes datagram = Received({{1, 3, {0x80 | 100, 7}}});  // the entries are views into it
+  const auto decoded = DecodeShowNet(datagram);
   ASSERT_TRUE(decoded);
   std::vector<std::uint8_t> out(ShowNetMaxEntrySlots, 0xEE);
   EXPECT_EQ(DecodeShowNetEntry(decoded->Entries[0], out), 3u);

@@ -62,7 +62,6 @@ void TVrnControl::SetWordWrap(bool on) {
 
 void TVrnControl::SetTransparent(bool on) {
   transparent_ = on;
-  setAttribute(Qt::WA_OpaquePaintEvent, !on);
   update();
 }
 

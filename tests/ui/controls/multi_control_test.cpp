@@ -181,6 +181,22 @@ TEST_F(MultiControlTest, ACaptionFollowsStatusReportsUnlessTheHandlerKeepsIt) {
   EXPECT_EQ(reported, (std::vector<std::uint32_t>{1, 2}));
 }
 
+TEST_F(MultiControlTest, RoundingClipsThePictureWhileModeAndBackColorLeaveItAlone) {
+  TVrnControl control(Listeners(), StatusList());
+  control.resize(40, 24);
+  control.SetColor(Qt::red);
+  const QImage square = control.grab().toImage();
+  EXPECT_EQ(square.pixelColor(0, 0), QColor(Qt::red));
+  control.SetMode(Mode_Fader);
+  control.SetBackColor(Qt::blue);
+  EXPECT_EQ(control.grab().toImage(), square);
+
+  control.SetRounding(6);
+  const QImage rounded = control.grab().toImage();
+  EXPECT_NE(rounded.pixelColor(0, 0), QColor(Qt::red));
+  EXPECT_EQ(rounded.pixelColor(20, 12), QColor(Qt::red));
+}
+
 TEST_F(MultiControlTest, AControlLetsGoOfAnObjectBeingDeletedAndShowsNothing) {
   QWidget window;
   auto& plain = Place<TVrnControl>(window);

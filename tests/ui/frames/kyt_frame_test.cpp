@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../controls/node_collection_test_support.h"
+#include "kyt/node_dialogs.h"
 #include "kyt/port_protocols.h"
 #include "model/announce.h"
 #include "ui/controls/multi_control.h"
@@ -203,6 +204,21 @@ TEST_F(KytFrameTest, TheUnicastBoxOpensTheDialogAndSendsOnlyWhatItAccepted) {
   EXPECT_EQ(sent[0].Ports[0].UnicastOn, 1);
   EXPECT_EQ(sent[0].Ports[0].UnicastIp, Ipv4Address(192, 168, 0, 20));
   EXPECT_FALSE(unicast.isChecked());  // until the node reports it
+}
+
+TEST_F(KytFrameTest, TheIpOpensTheSetIpDialogOnClickAndDoubleClick) {
+  struct TOpenedDialogs final : TNodeDialogs {
+    std::vector<TKytBox*> Opened;
+    void OpenSetIpDialog(TKytBox& node) override { Opened.push_back(&node); }
+  } dialogs;
+  boxes->SetNodeDialogs(&dialogs);
+  TKytBox& node = HearNode(Reply());
+  frame->Bind(&node);
+  auto& ip = In<TVornControl>(*frame, "IP");
+  QTest::mouseClick(&ip, Qt::LeftButton);
+  QTest::mouseDClick(&ip, Qt::LeftButton);
+  EXPECT_EQ(dialogs.Opened, (std::vector<TKytBox*>{&node, &node}));
+  boxes->SetNodeDialogs(nullptr);
 }
 
 TEST_F(KytFrameTest, TheLinkLedBlinksWithTheNodesActivity) {

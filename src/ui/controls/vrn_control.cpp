@@ -1,13 +1,17 @@
 #include "ui/controls/vrn_control.h"
 
+#include <QDrag>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cstdlib>
 
 #include "model/vorn_object.h"
+#include "ui/browser/drag.h"
 
 namespace kyt {
 
@@ -17,6 +21,7 @@ TVrnControl::TVrnControl(TListenerRegistry& listeners, TStatuslist& statusList, 
   drag_.SetCentredAnchor(true);
   // Reachable with the keyboard like any button.
   setFocusPolicy(Qt::TabFocus);
+  RunDrag = [this](const std::shared_ptr<TSDrag>& drag) { ExecDrag(drag); };
 }
 
 TVrnControl::~TVrnControl() { destroying_ = true; }
@@ -104,6 +109,7 @@ bool TVrnControl::SetValue(const TFieldValue& value) {
 }
 
 void TVrnControl::HandleNotification(const TListenerMessage& message) {
+  if (message.Msg == vnToBeDeleted && outgoingDrag_ && outgoingDrag_->Involves(message.Obj)) outgoingDrag_->Forget();
   if (!binding_.Concerns(message)) return;
   switch (message.Msg) {
     case vnDataChanged:
@@ -159,10 +165,15 @@ void TVrnControl::mousePressEvent(QMouseEvent* event) {
   event->accept();
   doubleClicked_ = false;
   leftPressed_ = true;
+  pressPoint_ = event->position().toPoint();
   if (event->modifiers() == Qt::NoModifier) SetPushDown(true);
 }
 
 void TVrnControl::mouseMoveEvent(QMouseEvent* event) {
+  if (leftPressed_ && (event->buttons() & Qt::LeftButton) && BoundObject()) {
+    const QPoint moved = event->position().toPoint() - pressPoint_;
+    if (std::abs(moved.x()) > 5 || std::abs(moved.y()) > 5) return StartDrag();
+  }
   if (!drag_.Armed()) return QWidget::mouseMoveEvent(event);
   event->accept();
   drag_.Move(event->globalPosition().toPoint(),
@@ -218,6 +229,25 @@ void TVrnControl::leaveEvent(QEvent* event) {
 
 void TVrnControl::Click() {
   if (OnClick) OnClick(this);
+}
+
+void TVrnControl::StartDrag() {
+  // The drag takes the press: no click follows its release.
+  leftPressed_ = false;
+  SetPushDown(false);
+  outgoingDrag_ = TSDrag::OfObject(*BoundObject(), static_cast<std::uint8_t>(FieldKind()), FieldId());
+  const std::shared_ptr<TSDrag> drag = outgoingDrag_;
+  const QPointer<TVrnControl> alive(this);
+  RunDrag(drag);
+  // The drag ran an event loop, in which the control may have gone.
+  if (alive) outgoingDrag_.reset();
+}
+
+void TVrnControl::ExecDrag(const std::shared_ptr<TSDrag>& drag) {
+  auto* qdrag = new QDrag(this);
+  qdrag->setMimeData(new TSDragMime(drag));
+  qdrag->setPixmap(DragImage(drag->Caption()));
+  qdrag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
 }
 
 bool TVrnControl::Step(std::int32_t step, std::int32_t sideways) {

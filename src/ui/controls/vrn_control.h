@@ -4,12 +4,14 @@
 // In button mode a plain left press holds the control down (drawn sunken) until the release, and a
 // click runs OnClick (Space and Enter too, when it has the focus); in fader mode the left button
 // does nothing and the wheel steps the field as the right-button drag does. The mode changes no
-// pixel of the picture. The control is unbound from an object that is being deleted and then shows
+// pixel of the picture. Moved more than 5 pixels with the left button held, a bound control starts
+// a browser drag of its field, and the click is off. The control is unbound from an object that is being deleted and then shows
 // no caption.
 #include <QColor>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "notify/listener.h"
@@ -18,6 +20,8 @@
 #include "ui/controls/right_drag.h"
 
 namespace kyt {
+
+class TSDrag;
 
 enum TSmode : std::uint8_t { Mode_Button, Mode_Fader };
 
@@ -77,6 +81,9 @@ class TVrnControl : public QWidget, public TListener {
   // Replaces the object's text for the field.
   std::function<std::string(TVrnControl* sender, TSFieldKind kind, std::uint32_t fieldId)> OnGetFF;
   std::function<void(TVrnControl* sender)> OnDataChanged;  // before the caption is shown anew
+  // Carries out a drag the control started; returns once it ended. Replaceable so that tests need
+  // no drag loop.
+  std::function<void(const std::shared_ptr<TSDrag>& drag)> RunDrag;
 
   // Binds to the object (none unbinds) and shows its value.
   virtual void Bind(TVornObject* object);
@@ -109,9 +116,14 @@ class TVrnControl : public QWidget, public TListener {
   // Ends a right-button drag; the object announces once that the drag changed it.
   void EndDrag();
   void Click();
+  void StartDrag();
+  void ExecDrag(const std::shared_ptr<TSDrag>& drag);
 
   TFieldBinding binding_;
   TRightDrag drag_{*this};
+  // The drag under way, told to forget the objects it names when they are deleted.
+  std::shared_ptr<TSDrag> outgoingDrag_;
+  QPoint pressPoint_;
   QString caption_;
   Qt::Alignment alignment_ = Qt::AlignHCenter;
   int marginHorizontal_ = 2;

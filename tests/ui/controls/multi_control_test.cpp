@@ -10,6 +10,7 @@
 #include "model/announce.h"
 #include "model/real_time.h"
 #include "notify/listener_registry.h"
+#include "ui/browser/drag.h"
 #include "ui/controls/multi_control.h"
 
 namespace kyt::test {
@@ -119,6 +120,41 @@ TEST_F(MultiControlTest, ButtonModeIsHeldDownWhilePressedAndClicksOnRelease) {
   QTest::keyClick(&control, Qt::Key_Space);
   EXPECT_EQ(clicks, 2);
   EXPECT_EQ(pushes.size(), 2u);
+}
+
+TEST_F(MultiControlTest, ALeftButtonMoveOfMoreThanFivePixelsDragsTheFieldInsteadOfClicking) {
+  QWidget window;
+  auto& control = Place<TVornControl>(window);
+  int clicks = 0;
+  std::vector<std::shared_ptr<TSDrag>> drags;
+  control.OnClick = [&](TVrnControl*) { ++clicks; };
+  control.RunDrag = [&](const std::shared_ptr<TSDrag>& drag) { drags.push_back(drag); };
+  const QPoint start(10, 10);
+  auto pressMoveRelease = [&](QPoint moved) {
+    QTest::mousePress(&control, Qt::LeftButton, {}, start);
+    QMouseEvent move(QEvent::MouseMove, QPointF(start + moved), QPointF(control.mapToGlobal(start + moved)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&control, &move);
+    QTest::mouseRelease(&control, Qt::LeftButton, {}, start + moved);
+  };
+  pressMoveRelease({5, -5});
+  EXPECT_TRUE(drags.empty());
+  EXPECT_EQ(clicks, 1);
+  pressMoveRelease({0, 6});
+  ASSERT_EQ(drags.size(), 1u);
+  EXPECT_EQ(drags[0]->Dragged(), holder.get());
+  EXPECT_EQ(drags[0]->FieldId(), static_cast<std::uint32_t>(LevelField));
+  EXPECT_EQ(clicks, 1);
+  EXPECT_FALSE(control.PushDown());
+
+  // An object deleted while its drag runs leaves the drag naming nothing.
+  control.RunDrag = [&](const std::shared_ptr<TSDrag>& drag) {
+    holder.reset();
+    EXPECT_EQ(drag->Dragged(), nullptr);
+    drags.push_back(drag);
+  };
+  pressMoveRelease({-6, 0});
+  EXPECT_EQ(drags.size(), 2u);
 }
 
 TEST_F(MultiControlTest, FaderModeStepsTheFieldWithTheWheelAndShowsTheNewValue) {

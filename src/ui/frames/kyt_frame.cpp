@@ -72,6 +72,7 @@ void TKytFrame::MakeControls(TListenerRegistry& listeners, TStatuslist& statusLi
   ip_->SetMode(Mode_Button);
   ip_->SetCaption("192.168.0.197");
   ip_->SetAlignment(Qt::AlignRight);
+  ip_->SetTransparent(true);
   ip_->SetFieldKind(FK_Text);
   ip_->SetFieldId(1);
   ip_->setToolTip("Set the node's IP address");

@@ -115,11 +115,22 @@ TEST_F(MultiControlTest, ButtonModeIsHeldDownWhilePressedAndClicksOnRelease) {
   QTest::keyClick(&control, Qt::Key_Space);
   EXPECT_EQ(clicks, 2);
 
+  // Without OnDoubleClick the second press holds the control down and its release tells
+  // OnDoubleClickUp.
+  int doubleClickUps = 0;
+  control.OnDoubleClick = nullptr;
+  control.OnDoubleClickUp = [&](TVrnControl*) { ++doubleClickUps; };
+  QTest::mouseDClick(&control, Qt::LeftButton);
+  EXPECT_TRUE(control.PushDown());
+  QTest::mouseRelease(&control, Qt::LeftButton);
+  EXPECT_EQ(doubleClickUps, 1);
+  EXPECT_EQ(clicks, 2);
+
   control.SetMode(Mode_Fader);
   QTest::mouseClick(&control, Qt::LeftButton);
   QTest::keyClick(&control, Qt::Key_Space);
   EXPECT_EQ(clicks, 2);
-  EXPECT_EQ(pushes.size(), 2u);
+  EXPECT_EQ(pushes.size(), 4u);
 }
 
 TEST_F(MultiControlTest, ALeftButtonMoveOfMoreThanFivePixelsDragsTheFieldInsteadOfClicking) {

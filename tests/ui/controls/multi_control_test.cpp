@@ -206,26 +206,39 @@ TEST_F(MultiControlTest, DraggingWithTheRightButtonStepsByTheVerticalMovementFro
   EXPECT_EQ(control.Caption(), "12");
 }
 
-TEST_F(MultiControlTest, ACaptionFollowsStatusReportsUnlessTheHandlerKeepsIt) {
+TEST_F(MultiControlTest, ACaptionFollowsStatusReportsInItsMaskUnlessTheHandlerKeepsIt) {
   QWidget window;
   auto& control = Place<TVornControl>(window);
   control.SetStatusBits(1);
   bool keep = false;
-  std::vector<std::uint32_t> reported;
-  control.OnRealTimeChanged = [&](TSRtField*, TVornObject*, bool& update, std::uint32_t, std::uint32_t status) {
-    reported.push_back(status);
+  int reports = 0;
+  control.OnRealTimeChanged = [&](TSRtField*, TVornObject* object, bool& update, std::uint32_t, std::uint32_t) {
+    EXPECT_EQ(object, holder.get());
+    ++reports;
     if (keep) update = false;
+  };
+  auto setStatus = [&](std::uint32_t bits, bool set) {
+    holder->SetStatusBits(bits, set);
+    StatusList().Flush();
   };
   holder->Level = 20;
   holder->FieldChanged(FK_Word, LevelField, false);
   EXPECT_EQ(control.Caption(), "10");  // data changes alone do not refresh it
   keep = true;
-  control.HandleNotification(StatusBitsMessage(holder.get(), 1, 0));
+  setStatus(1, true);
+  EXPECT_EQ(reports, 1);
   EXPECT_EQ(control.Caption(), "10");
   keep = false;
-  control.HandleNotification(StatusBitsMessage(holder.get(), 2, 0));
+  setStatus(2, true);  // outside the mask
+  EXPECT_EQ(reports, 1);
+  EXPECT_EQ(control.Caption(), "10");
+  setStatus(1, false);
+  EXPECT_EQ(reports, 2);
   EXPECT_EQ(control.Caption(), "20");
-  EXPECT_EQ(reported, (std::vector<std::uint32_t>{1, 2}));
+
+  control.SetStatusBits(0);  // both masks empty: nothing followed
+  setStatus(1, true);
+  EXPECT_EQ(reports, 2);
 }
 
 TEST_F(MultiControlTest, RoundingClipsThePictureWhileModeAndBackColorLeaveItAlone) {
@@ -244,14 +257,24 @@ TEST_F(MultiControlTest, RoundingClipsThePictureWhileModeAndBackColorLeaveItAlon
   EXPECT_EQ(rounded.pixelColor(20, 12), QColor(Qt::red));
 }
 
-TEST_F(MultiControlTest, AControlLetsGoOfAnObjectBeingDeletedAndShowsNothing) {
+TEST_F(MultiControlTest, AControlFollowsAReplacementAndLetsGoOfAnObjectBeingDeleted) {
   QWidget window;
   auto& plain = Place<TVrnControl>(window);
   auto& multi = Place<TVornControl>(window);
   multi.SetStatusBits(1);
   EXPECT_EQ(multi.BoundObject(), holder.get());
   EXPECT_EQ(multi.Caption(), "10");
-  holder.reset();
+
+  Owned<TLevelHolder> replacement = MakeOwned<TLevelHolder>();
+  replacement->Level = 30;
+  for (TVrnControl* control : std::initializer_list<TVrnControl*>{&plain, &multi}) {
+    control->HandleNotification(
+        NotificationMessage(vnExchanged, holder.get(), reinterpret_cast<std::intptr_t>(replacement.get())));
+    EXPECT_EQ(control->BoundObject(), replacement.get());
+    EXPECT_EQ(control->Caption(), "30");
+  }
+
+  replacement.reset();
   for (TVrnControl* control : std::initializer_list<TVrnControl*>{&plain, &multi}) {
     EXPECT_EQ(control->BoundObject(), nullptr);
     EXPECT_EQ(control->Caption(), "");

@@ -15,6 +15,7 @@ void TRightDrag::Move(QPoint globalPosition, const TStep& step) {
   if (!armed_) return;
   if (!dragging_) {
     dragging_ = true;
+    start_ = globalPosition;
     anchor_ = centredAnchor_ ? widget_.mapToGlobal(widget_.rect().center()) : globalPosition;
     widget_.grabMouse(Qt::BlankCursor);
     if (centredAnchor_) QCursor::setPos(anchor_);
@@ -30,7 +31,7 @@ bool TRightDrag::End() {
   armed_ = false;
   if (std::exchange(dragging_, false)) {
     widget_.releaseMouse();
-    QCursor::setPos(anchor_);
+    QCursor::setPos(start_);
   }
   return std::exchange(changed_, false);
 }

@@ -27,7 +27,8 @@ class TRightDrag {
   bool Armed() const { return armed_; }
   void Arm();
   void Move(QPoint globalPosition, const TStep& step);
-  // Lets go of mouse and cursor; answers whether any step of the drag changed the field.
+  // Lets go of the mouse and puts the cursor back where the drag began; answers whether any step
+  // of the drag changed the field.
   bool End();
 
  private:
@@ -36,6 +37,7 @@ class TRightDrag {
   bool armed_ = false;
   bool dragging_ = false;
   bool changed_ = false;
+  QPoint start_;   // global position of the first move
   QPoint anchor_;  // global position the cursor returns to after each step
 };
 

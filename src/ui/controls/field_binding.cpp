@@ -27,6 +27,8 @@ void TFieldBinding::Watch(std::uint32_t statusMask, std::uint32_t dataMask) {
   if (object_) statusList_.Watch(object_, &control_, statusMask, dataMask);
 }
 
+void TFieldBinding::Unwatch() { statusList_.Unwatch(&control_); }
+
 bool TFieldBinding::Write(const void* value) const {
   return object_ && EditField(object_, true, Kind, 0, FieldParam2, value, static_cast<std::int32_t>(FieldId));
 }

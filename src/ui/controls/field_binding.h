@@ -26,6 +26,8 @@ class TFieldBinding {
   bool Bind(TVornObject* object);
   // Asks the status list for the object's status and data bits in the masks (vnStatusBits).
   void Watch(std::uint32_t statusMask, std::uint32_t dataMask);
+  // Drops every status-list subscription of the control.
+  void Unwatch();
 
   // Whether a notification is about the bound object.
   bool Concerns(const TListenerMessage& message) const { return object_ && message.Obj == object_; }

@@ -1,10 +1,8 @@
 #include "ui/controls/field_edit.h"
 
-#include <QCursor>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QWheelEvent>
-#include <utility>
 
 #include "model/announce.h"
 #include "model/vorn_object.h"
@@ -14,10 +12,7 @@ namespace kyt {
 TsaEdit::TsaEdit(TListenerRegistry& listeners, TStatuslist& statusList, QWidget* parent)
     : QLineEdit(parent), binding_(listeners, statusList, *this) {}
 
-TsaEdit::~TsaEdit() {
-  destroying_ = true;
-  if (drag_.Dragging) releaseMouse();
-}
+TsaEdit::~TsaEdit() { destroying_ = true; }
 
 void TsaEdit::SetZeroAsOne(bool on) {
   if (options_.ZeroAsOne == on) return;
@@ -117,7 +112,7 @@ void TsaEdit::keyPressEvent(QKeyEvent* event) {
       event->accept();
       return;
     case Qt::Key_Escape:
-      if (drag_.Dragging) EndDrag();
+      if (drag_.Armed()) EndDrag();
       Refresh();
       event->ignore();  // the key goes on to whoever holds the edit
       return;
@@ -140,8 +135,7 @@ void TsaEdit::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::RightButton && wheelInc_ && BoundObject()) {
     setFocus(Qt::MouseFocusReason);
     selectAll();
-    drag_.Armed = true;
-    drag_.Changed = false;
+    drag_.Arm();
     event->accept();
     return;
   }
@@ -150,27 +144,17 @@ void TsaEdit::mousePressEvent(QMouseEvent* event) {
 }
 
 void TsaEdit::mouseMoveEvent(QMouseEvent* event) {
-  if (!drag_.Armed) {
+  if (!drag_.Armed()) {
     QLineEdit::mouseMoveEvent(event);
     return;
   }
   event->accept();
-  const QPoint position = event->globalPosition().toPoint();
-  if (!drag_.Dragging) {
-    drag_.Dragging = true;
-    drag_.Origin = position;
-    grabMouse(Qt::BlankCursor);
-    return;
-  }
-  const QPoint moved = position - drag_.Origin;
-  if (moved.isNull()) return;
-  QCursor::setPos(drag_.Origin);
-  // Moving up raises the value.
-  if (moved.y() != 0 && Step(-moved.y(), -moved.x())) drag_.Changed = true;
+  drag_.Move(event->globalPosition().toPoint(),
+             [this](std::int32_t step, std::int32_t sideways) { return Step(step, sideways); });
 }
 
 void TsaEdit::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() != Qt::RightButton || !drag_.Armed) {
+  if (event->button() != Qt::RightButton || !drag_.Armed()) {
     QLineEdit::mouseReleaseEvent(event);
     return;
   }
@@ -179,14 +163,8 @@ void TsaEdit::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TsaEdit::EndDrag() {
-  drag_.Armed = false;
-  if (drag_.Dragging) {
-    drag_.Dragging = false;
-    releaseMouse();
-    QCursor::setPos(drag_.Origin);
-  }
   // Each step announced itself; the object now tells once that the drag as a whole changed it.
-  if (std::exchange(drag_.Changed, false) && BoundObject()) BoundObject()->FieldChanged(FK_Undefined, 0, false);
+  if (drag_.End() && BoundObject()) BoundObject()->FieldChanged(FK_Undefined, 0, false);
 }
 
 bool TsaEdit::Step(std::int32_t step, std::int32_t sideways) {

@@ -7,7 +7,6 @@
 // beside the edit that names it as its associate steps it too.
 #include <QLabel>
 #include <QLineEdit>
-#include <QPoint>
 #include <QPointer>
 #include <functional>
 #include <string>
@@ -16,6 +15,7 @@
 #include "ui/controls/field_binding.h"
 #include "ui/controls/field_hooks.h"
 #include "ui/controls/field_text.h"
+#include "ui/controls/right_drag.h"
 #include "ui/controls/up_down.h"
 
 
@@ -95,13 +95,7 @@ class TsaEdit : public QLineEdit, public TListener {
 
   TFieldBinding binding_;
   QPointer<TUpDown> upDown_;
-  // The right-button drag: armed by the press, dragging from the first move on.
-  struct {
-    bool Armed = false;
-    bool Dragging = false;
-    bool Changed = false;
-    QPoint Origin;  // global position the cursor returns to after each step
-  } drag_;
+  TRightDrag drag_{*this};
   TFieldTextOptions options_;
   bool wheelInc_ = false;
   QPointer<QLabel> myLabel_;

@@ -12,6 +12,7 @@
 #include "kyt/kyt_box.h"
 #include "model/announce.h"
 #include "model/log_sink.h"
+#include "ui/controls/multi_control.h"
 #include "ui/controls/vorn_edit.h"
 #include "ui/frames/kyt_port_frame.h"
 
@@ -32,7 +33,7 @@ struct DepthRaised {
 
 TKytFrame::TKytFrame(TListenerRegistry& listeners, TStatuslist& statusList, platform::TimerFactory& timers,
                      QWidget* parent)
-    : QWidget(parent), timers_(timers), vornMess1_(listeners) {
+    : QWidget(parent), listeners_(listeners), statusList_(statusList), timers_(timers), vornMess1_(listeners) {
   setObjectName("KytFrame");
   MakeControls(listeners, statusList);
 
@@ -66,11 +67,17 @@ void TKytFrame::MakeControls(TListenerRegistry& listeners, TStatuslist& statusLi
   large.setBold(true);
   large.setPointSizeF(large.pointSizeF() * 1.8);
   label2_->setFont(large);
-  ip_ = new QPushButton("192.168.0.197", header);
+  ip_ = new TVornControl(listeners, statusList, header);
   ip_->setObjectName("IP");
-  ip_->setFlat(true);
+  ip_->SetMode(Mode_Button);
+  ip_->SetCaption("192.168.0.197");
+  ip_->SetAlignment(Qt::AlignRight);
+  ip_->SetTransparent(true);
+  ip_->SetFieldKind(FK_Text);
+  ip_->SetFieldId(1);
   ip_->setToolTip("Set the node's IP address");
-  connect(ip_, &QPushButton::clicked, this, &TKytFrame::IpClicked);
+  ip_->OnClick = [this](TVrnControl*) { IpClicked(); };
+  ip_->OnDoubleClick = [this](TVrnControl*) { IpClicked(); };
   label4_ = new QLabel("FirmWare", header);
   label4_->setObjectName("Label4");
   comLed1_ = new QLabel(header);
@@ -139,7 +146,7 @@ void TKytFrame::MakeControls(TListenerRegistry& listeners, TStatuslist& statusLi
   layout->addWidget(header);
   layout->addWidget(scrollBox, 1);
 
-  auto* first = new TKytPortFrame(timers_, ports);
+  auto* first = new TKytPortFrame(listeners, statusList, timers_, ports);
   portsLayout_->insertWidget(0, first);
   portFrames_.push_back(first);
   SetLinkLed(false);
@@ -165,7 +172,7 @@ void TKytFrame::MakePortFrames() {
   portFrames_.front()->SetPort(0);
   const int ports = node_ ? node_->PortCount() : 0;
   for (int n = 1; n < ports; ++n) {
-    auto* frame = new TKytPortFrame(timers_, portFrames_.front()->parentWidget());
+    auto* frame = new TKytPortFrame(listeners_, statusList_, timers_, portFrames_.front()->parentWidget());
     frame->setObjectName(QString("PF%1").arg(n));
     frame->Bind(node_);
     frame->SetPort(n);
@@ -182,7 +189,7 @@ void TKytFrame::Refresh() {
     lmdCheckBox1_->hide();
     if (!node_) {
       label2_->setText("KYT");
-      ip_->setText({});
+      ip_->SetCaption({});
       label4_->setText({});
       debug_->setText({});
       predefined_->hide();
@@ -191,7 +198,7 @@ void TKytFrame::Refresh() {
       return;
     }
     label2_->setText(QString::fromUtf8(node_->ModelName().data(), static_cast<int>(node_->ModelName().size())));
-    ip_->setText(QString::fromStdString(node_->Ip().ToString()));
+    ip_->SetCaption(QString::fromStdString(node_->Ip().ToString()));
     label4_->setText(QString::fromStdString("Firmware " + FirmwareText(node_->Firmware())));
     debug_->setText(QString::number(node_->Diagnostic()));
     ledsOn_->setChecked(node_->LedState() != 0);

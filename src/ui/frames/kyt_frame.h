@@ -21,6 +21,7 @@ namespace kyt {
 class TKytBox;
 class TKytPortFrame;
 class TStatuslist;
+class TVornControl;
 class TVornEdit;
 
 class TKytFrame final : public QWidget {
@@ -52,6 +53,8 @@ class TKytFrame final : public QWidget {
   void WebAdminClicked(bool checked);
   void IpClicked();
 
+  TListenerRegistry& listeners_;
+  TStatuslist& statusList_;
   platform::TimerFactory& timers_;
   TVornMess vornMess1_;
   TKytBox* node_ = nullptr;
@@ -60,7 +63,7 @@ class TKytFrame final : public QWidget {
   std::vector<TKytPortFrame*> portFrames_;
 
   QLabel* label2_ = nullptr;  // the model
-  QPushButton* ip_ = nullptr;
+  TVornControl* ip_ = nullptr;
   QLabel* label4_ = nullptr;  // the firmware
   QLabel* comLed1_ = nullptr;
   QLabel* debug_ = nullptr;

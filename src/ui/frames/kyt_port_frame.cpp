@@ -15,6 +15,7 @@
 #include "kyt/port_limits.h"
 #include "kyt/port_protocols.h"
 #include "model/log_sink.h"
+#include "ui/controls/multi_control.h"
 #include "ui/dialogs/distribute_dialog.h"
 #include "ui/frames/port_value_field.h"
 
@@ -45,20 +46,21 @@ void SelectByValue(QComboBox& combo, int value) {
 
 }  // namespace
 
-TKytPortFrame::TKytPortFrame(platform::TimerFactory& timers, QWidget* parent)
+TKytPortFrame::TKytPortFrame(TListenerRegistry& listeners, TStatuslist& statusList, platform::TimerFactory& timers,
+                             QWidget* parent)
     : QWidget(parent), editTimeout_(timers.CreateTimer()) {
   setObjectName("KytPortFrame1");
   editTimeout_->SetSingleShot(true);
   editTimeout_->SetIntervalMs(EditTimeoutMs);
   editTimeout_->SetCallback([this] { EditTimedOut(); });
   RunDistributeDialog = [this](const TDistributeChoice& current) { return ShowDistributeDialog(current); };
-  MakeControls();
+  MakeControls(listeners, statusList);
   SetPort(0);
 }
 
 TKytPortFrame::~TKytPortFrame() = default;
 
-void TKytPortFrame::MakeControls() {
+void TKytPortFrame::MakeControls(TListenerRegistry& listeners, TStatuslist& statusList) {
   groupBox1_ = new QGroupBox(this);
   groupBox1_->setObjectName("GroupBox1");
   auto* outer = new QVBoxLayout(this);
@@ -124,11 +126,13 @@ void TKytPortFrame::MakeControls() {
     }
     DistributeClicked();
   });
-  unicastIp_ = new QPushButton(dmxPoolProps_);
+  unicastIp_ = new TVornControl(listeners, statusList, dmxPoolProps_);
   unicastIp_->setObjectName("UnicastIp");
-  connect(unicastIp_, &QPushButton::clicked, this, [this] {
+  unicastIp_->SetMode(Mode_Button);
+  unicastIp_->setToolTip("Choose how the port distributes");
+  unicastIp_->OnClick = [this](TVrnControl*) {
     if (Idle()) DistributeClicked();
-  });
+  };
   auto* poolLayout = new QHBoxLayout(dmxPoolProps_);
   poolLayout->setContentsMargins(0, 0, 0, 0);
   poolLayout->addWidget(unicastCheck_);
@@ -228,7 +232,7 @@ void TKytPortFrame::ShowLayout(const TPortFrameLayout& layout) {
 
   dmxPoolProps_->setVisible(layout.UnicastVisible);
   unicastCheck_->setChecked(layout.UnicastOn);
-  unicastIp_->setText(QString::fromStdString(layout.UnicastText));
+  unicastIp_->SetCaption(QString::fromStdString(layout.UnicastText));
 }
 
 void TKytPortFrame::ShowEditState(const QString& text, bool failed) {

@@ -22,7 +22,10 @@ class QPushButton;
 namespace kyt {
 
 class TKytBox;
+class TListenerRegistry;
 class TPortValueField;
+class TStatuslist;
+class TVornControl;
 
 // What the "Distribute mode" dialog answered.
 struct TDistributeChoice {
@@ -36,7 +39,8 @@ class TKytPortFrame final : public QWidget {
   // second, so this allows for two lost replies.
   static constexpr std::int64_t EditTimeoutMs = 3000;
 
-  TKytPortFrame(platform::TimerFactory& timers, QWidget* parent = nullptr);
+  TKytPortFrame(TListenerRegistry& listeners, TStatuslist& statusList, platform::TimerFactory& timers,
+                QWidget* parent = nullptr);
   ~TKytPortFrame() override;
 
   // Shows the node's port (none empties the frame); the node must outlive the binding, which the
@@ -54,7 +58,7 @@ class TKytPortFrame final : public QWidget {
   std::function<std::optional<TDistributeChoice>(const TDistributeChoice& current)> RunDistributeDialog;
 
  private:
-  void MakeControls();
+  void MakeControls(TListenerRegistry& listeners, TStatuslist& statusList);
   void FillProtocolChoices();
   void ShowLayout(const TPortFrameLayout& layout);
   void ShowEditState(const QString& text, bool failed);
@@ -100,7 +104,7 @@ class TKytPortFrame final : public QWidget {
   TPortValueField* inU1_ = nullptr;
   QWidget* dmxPoolProps_ = nullptr;
   QCheckBox* unicastCheck_ = nullptr;
-  QPushButton* unicastIp_ = nullptr;
+  TVornControl* unicastIp_ = nullptr;
   QLabel* editState_ = nullptr;
 };
 

@@ -8,7 +8,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QTest>
 #include <memory>
 #include <optional>
@@ -16,8 +15,10 @@
 #include <vector>
 
 #include "../controls/node_collection_test_support.h"
+#include "kyt/node_dialogs.h"
 #include "kyt/port_protocols.h"
 #include "model/announce.h"
+#include "ui/controls/multi_control.h"
 #include "ui/controls/up_down.h"
 #include "ui/frames/kyt_frame.h"
 #include "ui/frames/kyt_port_frame.h"
@@ -108,7 +109,7 @@ TEST_F(KytFrameTest, AnEightPortNodeShowsEightStackedPortFrames) {
   }
   EXPECT_EQ(In<QGroupBox>(PortFrame(7), "GroupBox1").title(), "Port 8");
   EXPECT_EQ(In<QLabel>(*frame, "Label2").text(), "KYT8");
-  EXPECT_EQ(In<QPushButton>(*frame, "IP").text(), "10.0.0.7");
+  EXPECT_EQ(In<TVornControl>(*frame, "IP").Caption(), "10.0.0.7");
   EXPECT_EQ(In<QLineEdit>(*frame, "BoxName").text(), "Stage");
   // Art-Net on port 4 (universe 3): subnet 0..15, universe 1..16 at 4.
   EXPECT_EQ(In<QGroupBox>(PortFrame(3), "ArtSetup1").title(), "Art-Net Setup");
@@ -187,12 +188,14 @@ TEST_F(KytFrameTest, TheUnicastBoxOpensTheDialogAndSendsOnlyWhatItAccepted) {
   };
   auto& unicast = In<QCheckBox>(port, "UnicastCheck");
   ASSERT_TRUE(unicast.isVisible());
-  EXPECT_EQ(In<QPushButton>(port, "UnicastIp").text(), "Multicast");
+  EXPECT_EQ(In<TVornControl>(port, "UnicastIp").Caption(), "Multicast");
 
   QTest::mouseClick(&unicast, Qt::LeftButton);  // cancelled
   EXPECT_EQ(dialogs, 1);
   EXPECT_FALSE(unicast.isChecked());
   EXPECT_TRUE(SentPortSettings().empty());
+  QTest::mouseClick(&In<TVornControl>(port, "UnicastIp"), Qt::LeftButton);  // the address opens it too
+  EXPECT_EQ(dialogs, 2);
 
   answer = TDistributeChoice{true, Ipv4Address(192, 168, 0, 20)};
   QTest::mouseClick(&unicast, Qt::LeftButton);
@@ -201,6 +204,21 @@ TEST_F(KytFrameTest, TheUnicastBoxOpensTheDialogAndSendsOnlyWhatItAccepted) {
   EXPECT_EQ(sent[0].Ports[0].UnicastOn, 1);
   EXPECT_EQ(sent[0].Ports[0].UnicastIp, Ipv4Address(192, 168, 0, 20));
   EXPECT_FALSE(unicast.isChecked());  // until the node reports it
+}
+
+TEST_F(KytFrameTest, TheIpOpensTheSetIpDialogOnClickAndDoubleClick) {
+  struct TOpenedDialogs final : TNodeDialogs {
+    std::vector<TKytBox*> Opened;
+    void OpenSetIpDialog(TKytBox& node) override { Opened.push_back(&node); }
+  } dialogs;
+  boxes->SetNodeDialogs(&dialogs);
+  TKytBox& node = HearNode(Reply());
+  frame->Bind(&node);
+  auto& ip = In<TVornControl>(*frame, "IP");
+  QTest::mouseClick(&ip, Qt::LeftButton);
+  QTest::mouseDClick(&ip, Qt::LeftButton);
+  EXPECT_EQ(dialogs.Opened, (std::vector<TKytBox*>{&node, &node}));
+  boxes->SetNodeDialogs(nullptr);
 }
 
 TEST_F(KytFrameTest, TheLinkLedBlinksWithTheNodesActivity) {

@@ -3,6 +3,7 @@
 // tests that drive the whole window.
 #include <QApplication>
 #include <QCoreApplication>
+#include <QStandardPaths>
 
 #include <filesystem>
 #include <memory>
@@ -29,6 +30,8 @@ class WindowTest : public ::testing::Test {
     static char name[] = "kyt-window-tests";
     static char* argv[] = {name, nullptr};
     if (!QApplication::instance()) new QApplication(argc, argv);
+    // Windows remember their geometry in the settings: the test folder, not the user's.
+    QStandardPaths::setTestModeEnabled(true);
     RegisterConnectionTypes();
     RegisterKytTypes();
     RegisterMidiTypes();

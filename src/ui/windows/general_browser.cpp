@@ -3,6 +3,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QEventLoop>
+#include <QIcon>
+#include <QLineEdit>
+#include <QPointer>
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -74,8 +77,10 @@ TGeneralBrowser::TGeneralBrowser(const TFrameRegistry& frames, QWidget* parent)
   stayOnTop_->setObjectName("StayOnTopItem");
   stayOnTop_->setCheckable(true);
   connect(stayOnTop_, &QAction::toggled, this, &TGeneralBrowser::SetStayOnTop);
+  // The whole strip offers it: its caption box hands the right mouse button on to the strip.
   header_->addAction(stayOnTop_);
   header_->setContextMenuPolicy(Qt::ActionsContextMenu);
+  header_->CaptionBox()->setContextMenuPolicy(Qt::NoContextMenu);
 
   SetRoot(nullptr);
   RememberGeometry(*this);

@@ -14,6 +14,7 @@
 #include "model/vorn_object.h"
 #include "ui/browser/parameter_filter.h"
 #include "ui/dialogs/ui_messages.h"
+#include "ui/images/image_data.h"
 #include "ui/images/image_list.h"
 #include "ui/props/object_browser_header.h"
 #include "ui/windows/window_geometry.h"
@@ -62,7 +63,11 @@ TGeneralBrowser::TGeneralBrowser(const TFrameRegistry& frames, QWidget* parent)
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(splitter_);
 
-  browser_->SetImageCatalogue(frames.Context().Images);
+  // The pictures of this program's objects, as in the main window's tree.
+  if (const TImagedata* images = frames.Context().Images) {
+    browser_->SetImageCatalogue(images);
+    browser_->SetImages(&images->VornNetImages(), &images->StateImages());
+  }
   browser_->ParameterFilter()->FilterBar()->hide();
   browser_->ParameterFilter()->ParamsBar()->hide();
   browser_->OnChange = [this](TVornObject*, int, const TColumnDef*, TBrowserNode*) { FocusChanged(); };

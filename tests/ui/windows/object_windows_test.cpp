@@ -1,5 +1,6 @@
-// "Explore" and "Edit" from the main window's context menu: a browser window on the object, and
-// the object's property frame in a window of its own, once per object, closed with the main window.
+// "Explore" and "Edit" from the main window's context menu: a browser window on the object, titled
+// with its caption, and the object's property frame in a window of its own, once per object; both
+// close with the main window.
 #include <gtest/gtest.h>
 
 #include <QPointer>

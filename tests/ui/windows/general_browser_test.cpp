@@ -1,6 +1,6 @@
-// The browser window: the modal rule of opening one, "Stay On Top", the object panel following the
-// focused row, closing (deferred) when the root is deleted, freeing an owned root, and the
-// replaceable message service.
+// The browser window: the modal rule of opening one, its icon, "Stay On Top", the object panel
+// following the focused row, closing (deferred) when the root is deleted, freeing an owned root,
+// and the replaceable message service.
 #include <QAction>
 #include <QDialog>
 #include <QPointer>
@@ -9,6 +9,8 @@
 #include "../browser_test_support.h"
 #include "model/announce.h"
 #include "ui/dialogs/ui_messages.h"
+#include "ui/images/image_data.h"
+#include "ui/images/image_list.h"
 #include "ui/props/all_props_frame.h"
 #include "ui/props/object_browser_header.h"
 #include "ui/windows/general_browser.h"
@@ -19,6 +21,13 @@ namespace {
 class TPanelItem : public TTestItem {
  public:
   TFrameClass PropertyFrameClass() override { return TFrameClass::AllProperties; }
+};
+
+// Drawn with a set picture.
+class TPicturedItem : public TTestItem {
+ public:
+  std::int32_t picture = -1;
+  std::int32_t GetImageIndex(std::int32_t, std::int32_t) override { return picture; }
 };
 
 // Tells when it is freed.
@@ -92,6 +101,20 @@ TEST_F(GeneralBrowserTest, OpensShownWithoutAModalWindowAndModallyAsAToolWindowW
   ASSERT_TRUE(notModal);
   EXPECT_FALSE(notModal->isModal());
   delete notModal.data();
+}
+
+TEST_F(GeneralBrowserTest, TheRootsPictureBecomesTheWindowIcon) {
+  TImagedata pictures;
+  TFrameRegistry pictured{TFrameContext{center.Listeners(), center.StatusList(), timers, &pictures}};
+  auto* item = AddItem<TPicturedItem>(root.get(), "pictured");
+  const TImageList& images = pictures.VornNetImages();
+  while (item->picture < images.Count() && !images.Has(item->picture)) ++item->picture;
+  ASSERT_LT(item->picture, images.Count());
+
+  TGeneralBrowser window(pictured);
+  EXPECT_TRUE(window.windowIcon().isNull());
+  window.SetRoot(item);
+  EXPECT_FALSE(window.windowIcon().isNull());
 }
 
 TEST_F(GeneralBrowserTest, StayOnTopTwiceReturnsTheWindowToNormal) {

@@ -1,6 +1,7 @@
 #include "browser_test_support.h"
 
 #include <QCoreApplication>
+#include <QStandardPaths>
 
 namespace kyt::test {
 
@@ -9,6 +10,8 @@ void BrowserTest::SetUpTestSuite() {
   static char name[] = "ui_tests";
   static char* argv[] = {name, nullptr};
   if (!QApplication::instance()) new QApplication(argc, argv);
+  // Windows remember their geometry in the settings: the test folder, not the user's.
+  QStandardPaths::setTestModeEnabled(true);
 }
 
 void BrowserTest::SetUp() {

@@ -114,6 +114,7 @@ class TVornBrowser final : public QFrame, public TListener, private TBrowserTree
   void SetZoom(int percent);
   // The pictures of nodes and cells, and the state pictures; the browser does not own them.
   void SetImages(const TImageList* images, const TImageList* stateImages);
+  const TImageList* Images() const { return images_; }
   // Where the picture sets a root object may ask for come from (PrepareBrowser); not owned.
   void SetImageCatalogue(const TImagedata* catalogue) { imageCatalogue_ = catalogue; }
 

@@ -1,8 +1,6 @@
 // The tree's context menu: the fixed entries plus what the clicked object and its ancestors offer;
 // inserting a sibling and deleting the selected objects.
-#include <QApplication>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMetaObject>
 #include <QPointer>
 #include <chrono>
@@ -11,6 +9,7 @@
 #include "model/drag_collection.h"
 #include "model/vorn_object.h"
 #include "ui/browser/vorn_browser.h"
+#include "ui/dialogs/ui_messages.h"
 
 namespace kyt {
 namespace {
@@ -26,9 +25,7 @@ bool Deletable(TVornObject* object) { return object->Owner() && object->Owner()-
 
 void TVornBrowser::InstallMenuHooks() {
   menuWindow_.Confirm = [this](const std::string& question) {
-    QApplication::beep();
-    return QMessageBox::question(this, QString(), QString::fromStdString(question),
-                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return UiMessages().AskYesNo(this, QString::fromStdString(question));
   };
   // Selected once the insertion has reached the tree through the notifications.
   menuWindow_.ShowNewObject = [this](TVornObject* object) {

@@ -47,7 +47,6 @@ TKytFrame::TKytFrame(TListenerRegistry& listeners, TStatuslist& statusList, plat
   vornMess1_.OnSobjToBeDeleted = [this](std::uint32_t, TVornObject* object) {
     if (!node_ || !TVornObject::IsInChain(node_, object)) return;
     Bind(nullptr);
-    if (OnNodeGone) OnNodeGone();
   };
   vornMess1_.OnGeneralMessage = [this](std::uint32_t message, TVornObject*) {
     if (message == vnConnectionActivity) LinkTick();

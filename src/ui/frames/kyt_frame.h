@@ -5,7 +5,6 @@
 // commands, and the frame shows what the node reports once its data-changed notification arrives.
 // It follows a node replaced by a re-initialised one and empties when its node is deleted.
 #include <QWidget>
-#include <functional>
 #include <vector>
 
 #include "notify/vorn_mess.h"
@@ -38,8 +37,6 @@ class TKytFrame final : public QWidget {
 
   // The port frames, the first one first.
   const std::vector<TKytPortFrame*>& PortFrames() const { return portFrames_; }
-  // Told after the frame emptied because its node was deleted.
-  std::function<void()> OnNodeGone;
 
   // Whether the link indicator is lit.
   bool LinkLedOn() const { return linkLedOn_; }

@@ -19,11 +19,13 @@
 #include "kyt/mac_address.h"
 #include "midi/midi_devices.h"
 #include "ui/browser/vorn_browser.h"
+#include "ui/frames/kyt_props_frames.h"
 #include "ui/images/image_data.h"
 #include "ui/main_window/app_root.h"
-#include "ui/main_window/boxes_editor_windows.h"
 #include "ui/main_window/set_ip_row.h"
 #include "ui/main_window/window_outputs.h"
+#include "ui/props/frame_registry.h"
+#include "ui/windows/object_windows.h"
 
 namespace kyt {
 namespace {
@@ -82,7 +84,7 @@ TKytMainWindow::TKytMainWindow(const TImagedata& images, const TAppPlatform& pla
   resize(FirstClientSize.width(), std::max(FirstClientSize.height(), sizeHint().height()));
 
   FormCreate(platform);
-  InstallEditorWindows(platform);
+  InstallEditorWindows(images, platform);
 }
 
 TKytMainWindow::~TKytMainWindow() {
@@ -91,7 +93,6 @@ TKytMainWindow::~TKytMainWindow() {
   outputs_.reset();
   vornBrowser_->MenuWindow().Windows = nullptr;
   editorWindows_.reset();
-  nodeSetupWindows_.reset();
   // The browser refers to the nodes: it goes first.
   delete vornBrowser_;
   vornBrowser_ = nullptr;
@@ -137,15 +138,14 @@ void TKytMainWindow::ShowMidi(const TAppPlatform& platform) {
 
 TDmxEtherOutputs& TKytMainWindow::Outputs() const { return outputs_->Outputs(); }
 
-void TKytMainWindow::InstallEditorWindows(const TAppPlatform& platform) {
-  nodeSetupWindows_ = std::make_unique<TNodeSetupWindows>(*this, Notifications().Listeners(),
-                                                          Notifications().StatusList(), platform.Timers);
-  editorWindows_ = std::make_unique<TBoxesEditorWindows>(
-      *this,
-      [this, path = platform.Definitions]() -> std::string {
-        return path ? SaveDefinitionsFile(*boxes_, *path) : "no definitions file is configured";
-      },
-      *nodeSetupWindows_);
+void TKytMainWindow::InstallEditorWindows(const TImagedata& images, const TAppPlatform& platform) {
+  frames_ = std::make_unique<TFrameRegistry>(
+      TFrameContext{Notifications().Listeners(), Notifications().StatusList(), platform.Timers, &images});
+  RegisterStandardFrames(*frames_);
+  RegisterKytFrames(*frames_, [this, path = platform.Definitions]() -> std::string {
+    return path ? SaveDefinitionsFile(*boxes_, *path) : "no definitions file is configured";
+  });
+  editorWindows_ = std::make_unique<TObjectWindows>(*this, *frames_);
   vornBrowser_->MenuWindow().Windows = editorWindows_.get();
   // The collection keeps the generic edit entry off its menu, so the window offers its editor itself,
   // as the same edit command the generic entry would carry out.

@@ -29,8 +29,8 @@ class UdpSocketFactory;
 }  // namespace platform
 
 class TAppRoot;
-class TBoxesEditorWindows;
-class TNodeSetupWindows;
+class TFrameRegistry;
+class TObjectWindows;
 class TDmxEtherOutputs;
 class TImagedata;
 class TKytBoxes;
@@ -70,8 +70,8 @@ class TKytMainWindow final : public TBasicVornAppForm {
   TKytBoxes& Boxes() const { return *boxes_; }
   TDmxEtherOutputs& Outputs() const;
   TMidiDevices& Midi() const { return *midi_; }
-  TBoxesEditorWindows& EditorWindows() const { return *editorWindows_; }
-  TNodeSetupWindows& NodeSetupWindows() const { return *nodeSetupWindows_; }
+  // The windows "Edit" and "Explore" open.
+  TObjectWindows& EditorWindows() const { return *editorWindows_; }
   // Opens the setup window of the node with the MAC address as soon as the node has reported its
   // settings (at once when it has already).
   void EditNodeWhenHeard(const MacAddress& mac);
@@ -86,7 +86,7 @@ class TKytMainWindow final : public TBasicVornAppForm {
   void SendSetIpByMac();
   void OpenDoubleClickedNode(const QPoint& viewportPos);
   void ShowMessage(const QString& text, bool refused);
-  void InstallEditorWindows(const TAppPlatform& platform);
+  void InstallEditorWindows(const TImagedata& images, const TAppPlatform& platform);
   void ShowCollectionEditEntry();
   void ShowOutputs(const TAppPlatform& platform);
   void ShowMidi(const TAppPlatform& platform);
@@ -97,9 +97,10 @@ class TKytMainWindow final : public TBasicVornAppForm {
   TMidiDevices* midi_ = nullptr;  // owned by the root
   // Refers to the collection and the outputs: declared after the root, so it goes first.
   std::unique_ptr<TWindowOutputs> outputs_;
-  // Its editor window refers to the collection: declared after it, so it goes first.
-  std::unique_ptr<TNodeSetupWindows> nodeSetupWindows_;
-  std::unique_ptr<TBoxesEditorWindows> editorWindows_;
+  // The frames the editor and browser windows show; the windows refer to the objects and the
+  // frames: declared after both, so they go first.
+  std::unique_ptr<TFrameRegistry> frames_;
+  std::unique_ptr<TObjectWindows> editorWindows_;
   QAction* editBoxesAction_ = nullptr;
   TVornBrowser* vornBrowser_;
   QLineEdit* macAddress_ = nullptr;

@@ -5,7 +5,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QDialog>
 #include <QMenu>
 #include <memory>
 
@@ -18,9 +17,8 @@
 #include "platform/fake/manual_clock.h"
 #include "ui/browser/vorn_browser.h"
 #include "ui/images/image_data.h"
-#include "ui/main_window/boxes_editor_windows.h"
 #include "ui/main_window/kyt_browser_app.h"
-#include "ui/main_window/node_setup_windows.h"
+#include "ui/windows/object_windows.h"
 #include "../main_window/window_test_support.h"
 
 namespace kyt::test {
@@ -48,14 +46,14 @@ class BoxesEditorWindowTest : public WindowTest {
 };
 
 TEST_F(BoxesEditorWindowTest, TheCollectionRowOpensOneEditorWindowTitledWithItsCaption) {
-  TBoxesEditorWindows& windows = window->EditorWindows();
+  TObjectWindows& windows = window->EditorWindows();
   EXPECT_EQ(window->VornBrowser().MenuWindow().Windows, &windows);
   EXPECT_TRUE(windows.HasEditor(window->Boxes()));
 
   QAction* edit = CollectionMenuEntry("Edit Ethernet Vornboxes");
   ASSERT_NE(edit, nullptr);
   edit->trigger();
-  QDialog* opened = windows.OpenWindow();
+  QWidget* opened = windows.EditorOf(window->Boxes());
   ASSERT_NE(opened, nullptr);
   EXPECT_TRUE(opened->isVisible());
   EXPECT_FALSE(opened->isModal());
@@ -66,7 +64,7 @@ TEST_F(BoxesEditorWindowTest, TheCollectionRowOpensOneEditorWindowTitledWithItsC
   QAction* again = CollectionMenuEntry("Edit Ethernet Vornboxes");
   ASSERT_NE(again, nullptr);
   again->trigger();
-  EXPECT_EQ(windows.OpenWindow(), opened);
+  EXPECT_EQ(windows.EditorOf(window->Boxes()), opened);
   EXPECT_EQ(window->findChildren<QWidget*>("KytBoxesFrame").size(), 1);
 }
 
@@ -74,13 +72,13 @@ TEST_F(BoxesEditorWindowTest, ANodesEditorIsItsSetupWindowNotTheCollectionsEdito
   TKytBox* node = window->Boxes().AddPredefinedNode();
   EXPECT_TRUE(window->EditorWindows().HasEditor(*node));
   window->EditorWindows().OpenEditor(*node, 0);
-  EXPECT_EQ(window->EditorWindows().OpenWindow(), nullptr);
-  EXPECT_NE(window->NodeSetupWindows().WindowOf(*node), nullptr);
+  EXPECT_EQ(window->EditorWindows().EditorOf(window->Boxes()), nullptr);
+  EXPECT_NE(window->EditorWindows().EditorOf(*node), nullptr);
 }
 
 TEST_F(BoxesEditorWindowTest, TheEditorWindowClosesWithTheMainWindow) {
   window->EditorWindows().OpenEditor(window->Boxes(), 0);
-  QPointer<QDialog> opened = window->EditorWindows().OpenWindow();
+  QPointer<QWidget> opened = window->EditorWindows().EditorOf(window->Boxes());
   ASSERT_FALSE(opened.isNull());
   window.reset();
   EXPECT_TRUE(opened.isNull());

@@ -2,16 +2,12 @@
 // closes by itself when its node is deleted.
 #include <gtest/gtest.h>
 
-#include <QAction>
-#include <QContextMenuEvent>
-#include <QDialog>
-#include <QMenu>
 
 #include "kyt/kyt_boxes.h"
 #include "ui/browser/vorn_browser.h"
 #include "ui/frames/kyt_frame.h"
 #include "ui/frames/kyt_port_frame.h"
-#include "ui/main_window/node_setup_windows.h"
+#include "ui/windows/object_windows.h"
 #include "window_test_support.h"
 
 namespace kyt::test {
@@ -38,27 +34,6 @@ class NodeSetupWindowTest : public WindowTest {
     QCoreApplication::processEvents();
     return dynamic_cast<TKytBox&>(*window->Boxes().FindByMac(EightPortMac));
   }
-
-  // Chooses the entry of the node row's context menu.
-  void ChooseFromMenu(const TVornObject& object, const QString& caption) {
-    TVornBrowser& browser = window->VornBrowser();
-    const auto top = browser.Tree()->RowTop(browser.FindNode(&object));
-    ASSERT_TRUE(top.has_value());
-    QWidget* viewport = browser.Tree()->viewport();
-    const QPoint point(20, *top + browser.Tree()->RowHeight() / 2);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, point, viewport->mapToGlobal(point));
-    QApplication::sendEvent(viewport, &event);
-    QMenu* menu = browser.PopupMenu();
-    for (QAction* action : menu->actions()) {
-      if (action->text() == caption && action->isVisible()) {
-        menu->hide();
-        action->trigger();
-        return;
-      }
-    }
-    menu->hide();
-    FAIL() << "no entry " << caption.toStdString();
-  }
 };
 
 TEST_F(NodeSetupWindowTest, EditOnANodeOpensItsSetupWindowOnceAndDeletingTheNodeClosesIt) {
@@ -67,7 +42,7 @@ TEST_F(NodeSetupWindowTest, EditOnANodeOpensItsSetupWindowOnceAndDeletingTheNode
   const QString edit = QString::fromStdString("Edit " + node.DisplayCaption());
 
   ChooseFromMenu(node, edit);
-  QDialog* setup = window->NodeSetupWindows().WindowOf(node);
+  QWidget* setup = window->EditorWindows().EditorOf(node);
   ASSERT_NE(setup, nullptr);
   EXPECT_TRUE(setup->isVisible());
   auto* frame = dynamic_cast<TKytFrame*>(setup->findChild<QWidget*>("KytFrame"));
@@ -76,10 +51,10 @@ TEST_F(NodeSetupWindowTest, EditOnANodeOpensItsSetupWindowOnceAndDeletingTheNode
   EXPECT_EQ(frame->PortFrames().size(), 8u);
 
   ChooseFromMenu(node, edit);
-  EXPECT_EQ(window->NodeSetupWindows().WindowOf(node), setup);
+  EXPECT_EQ(window->EditorWindows().EditorOf(node), setup);
   EXPECT_EQ(window->findChildren<QWidget*>("KytFrame").size(), 1);
 
-  const QPointer<QDialog> watched(setup);
+  const QPointer<QWidget> watched(setup);
   window->Boxes().DeleteSub(&node, true);
   EXPECT_EQ(frame->Node(), nullptr);
   ASSERT_TRUE(watched);  // closing waits until the notification has been handled

@@ -1,8 +1,14 @@
 #pragma once
 // The main window on the in-memory network, with fake timers on a manual clock: the fixture of the
 // tests that drive the whole window.
+#include <gtest/gtest.h>
+
+#include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QCoreApplication>
+#include <QStandardPaths>
 
 #include <filesystem>
 #include <memory>
@@ -17,6 +23,7 @@
 #include "platform/fake/fake_network.h"
 #include "platform/fake/fake_timer_queue.h"
 #include "platform/fake/manual_clock.h"
+#include "ui/browser/vorn_browser.h"
 #include "ui/images/image_data.h"
 #include "ui/main_window/kyt_browser_app.h"
 
@@ -29,6 +36,8 @@ class WindowTest : public ::testing::Test {
     static char name[] = "kyt-window-tests";
     static char* argv[] = {name, nullptr};
     if (!QApplication::instance()) new QApplication(argc, argv);
+    // Windows remember their geometry in the settings: the test folder, not the user's.
+    QStandardPaths::setTestModeEnabled(true);
     RegisterConnectionTypes();
     RegisterKytTypes();
     RegisterMidiTypes();
@@ -41,6 +50,27 @@ class WindowTest : public ::testing::Test {
                                               TAppPlatform{dispatcher, timers, network, clock, {}, {}, {}, {}, outputsFile, &midi});
     window->show();
     QCoreApplication::processEvents();
+  }
+
+  // Chooses the entry of the object row's context menu.
+  void ChooseFromMenu(const TVornObject& object, const QString& caption) {
+    TVornBrowser& browser = window->VornBrowser();
+    const auto top = browser.Tree()->RowTop(browser.FindNode(&object));
+    ASSERT_TRUE(top.has_value());
+    QWidget* viewport = browser.Tree()->viewport();
+    const QPoint point(20, *top + browser.Tree()->RowHeight() / 2);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, point, viewport->mapToGlobal(point));
+    QApplication::sendEvent(viewport, &event);
+    QMenu* menu = browser.PopupMenu();
+    for (QAction* action : menu->actions()) {
+      if (action->text() == caption && action->isVisible()) {
+        menu->hide();
+        action->trigger();
+        return;
+      }
+    }
+    menu->hide();
+    FAIL() << "no entry " << caption.toStdString();
   }
 
   platform::FakeDispatcher dispatcher;

@@ -2,10 +2,10 @@
 // setup window, change port 2's protocol and universe, and see the node confirm each change.
 #include <QApplication>
 #include <QComboBox>
-#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <memory>
 
@@ -22,9 +22,8 @@
 #include "ui/frames/kyt_frame.h"
 #include "ui/frames/kyt_port_frame.h"
 #include "ui/images/image_data.h"
-#include "ui/main_window/boxes_editor_windows.h"
 #include "ui/main_window/kyt_browser_app.h"
-#include "ui/main_window/node_setup_windows.h"
+#include "ui/windows/object_windows.h"
 
 namespace kyt {
 namespace {
@@ -39,6 +38,7 @@ class WindowWithKytsimTest : public platform::QtAppTest {
     static char name[] = "window_with_kytsim";
     static char* argv[] = {name, nullptr};
     application = new QApplication(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
     RegisterConnectionTypes();
     RegisterKytTypes();
   }
@@ -82,7 +82,7 @@ TEST_F(WindowWithKytsimTest, ChangingPortTwosProtocolAndUniverseInTheSetupWindow
   ASSERT_TRUE(WaitFor([this] { return Node() && Node()->SettingsReceived(); }));
   TKytBox& node = *Node();
   window_->EditorWindows().OpenEditor(node, 0);
-  QDialog* setup = window_->NodeSetupWindows().WindowOf(node);
+  QWidget* setup = window_->EditorWindows().EditorOf(node);
   ASSERT_NE(setup, nullptr);
   auto* frame = dynamic_cast<TKytFrame*>(setup->findChild<QWidget*>("KytFrame"));
   ASSERT_NE(frame, nullptr);

@@ -15,21 +15,9 @@
 #include "ui/controls/multi_control.h"
 #include "ui/controls/vorn_edit.h"
 #include "ui/frames/kyt_port_frame.h"
+#include "ui/frames/raised_depth.h"
 
 namespace kyt {
-namespace {
-
-struct DepthRaised {
-  explicit DepthRaised(int& depth) : depth_(depth) { ++depth_; }
-  ~DepthRaised() { --depth_; }
-  DepthRaised(const DepthRaised&) = delete;
-  DepthRaised& operator=(const DepthRaised&) = delete;
-
- private:
-  int& depth_;
-};
-
-}  // namespace
 
 TKytFrame::TKytFrame(TListenerRegistry& listeners, TStatuslist& statusList, platform::TimerFactory& timers,
                      QWidget* parent)
@@ -183,7 +171,7 @@ void TKytFrame::MakePortFrames() {
 }
 
 void TKytFrame::Refresh() {
-  DepthRaised raised(refreshDepth_);
+  TRaisedDepth raised(refreshDepth_);
   try {
     lmdCheckBox1_->hide();
     if (!node_) {

@@ -18,23 +18,13 @@
 #include "ui/controls/multi_control.h"
 #include "ui/dialogs/distribute_dialog.h"
 #include "ui/frames/port_value_field.h"
+#include "ui/frames/raised_depth.h"
 
 namespace kyt {
 namespace {
 
 // The modes in the order of their numbers, as the frame names them.
 constexpr std::array<const char*, 6> ModeTexts{"Disabled", "DMX Out", "DMX In", "MIDI Out", "MIDI In", "Ethernet In"};
-
-// Raises a depth for a scope: the controls' handlers ignore what the frame sets itself.
-struct DepthRaised {
-  explicit DepthRaised(int& depth) : depth_(depth) { ++depth_; }
-  ~DepthRaised() { --depth_; }
-  DepthRaised(const DepthRaised&) = delete;
-  DepthRaised& operator=(const DepthRaised&) = delete;
-
- private:
-  int& depth_;
-};
 
 // Selects the item whose data is the value, or else the item for 0 (no protocol).
 void SelectByValue(QComboBox& combo, int value) {
@@ -121,7 +111,7 @@ void TKytPortFrame::MakeControls(TListenerRegistry& listeners, TStatuslist& stat
     if (!Idle()) return;
     {
       // The box shows what the node reported; the dialog decides what is sent.
-      DepthRaised raised(refreshDepth_);
+      TRaisedDepth raised(refreshDepth_);
       unicastCheck_->setChecked(!unicastCheck_->isChecked());
     }
     DistributeClicked();
@@ -170,7 +160,7 @@ void TKytPortFrame::Bind(TKytBox* node) {
 }
 
 void TKytPortFrame::FillProtocolChoices() {
-  DepthRaised raised(refreshDepth_);
+  TRaisedDepth raised(refreshDepth_);
   comboBox1_->clear();
   outProto1_->clear();
   if (!node_) return;
@@ -190,7 +180,7 @@ void TKytPortFrame::SetPort(int index) {
 
 void TKytPortFrame::Refresh() {
   if (!node_ || port_ >= node_->PortCount()) return;
-  DepthRaised raised(refreshDepth_);
+  TRaisedDepth raised(refreshDepth_);
   try {
     const TKytPortRecord& reported = node_->Ports()[static_cast<std::size_t>(port_)].Reported;
     waiting_.Confirm(reported);

@@ -8,6 +8,8 @@ namespace kyt {
 
 TMidiDevices::TMidiDevices() : inputs_(Create<TMidiInPorts>()), outputs_(Create<TMidiOutPorts>()) {
   SetName(MidiDevicesName);
+  // Without a sub-object list AddSub keeps nothing: the two lists would be neither shown nor freed.
+  EnsureSubObjects();
   AddSub(inputs_, false);
   AddSub(outputs_, false);
 }

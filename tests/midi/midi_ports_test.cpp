@@ -280,6 +280,10 @@ TEST_F(MidiPortsTest, TheMidiRowListsTheDevicesAndSaysWhyWhenThereAreNone) {
   Owned<TMidiDevices> devices = MakeOwned<TMidiDevices>();
   devices->Start(Platform());
   EXPECT_EQ(devices->GetCaption(), "MIDI");
+  // The two lists are the row's sub-objects: shown under it and freed with it.
+  ASSERT_EQ(devices->SubCount(), 2);
+  EXPECT_EQ(devices->SubAt(0), &devices->Inputs());
+  EXPECT_EQ(devices->SubAt(1), &devices->Outputs());
   ASSERT_EQ(devices->Inputs().PortCount(), 2);
   ASSERT_EQ(devices->Outputs().PortCount(), 2);
   tCustomMidiPort* lights = devices->Outputs().Port(1);

@@ -1,5 +1,6 @@
 #include "midi/custom_midi_port.h"
 
+#include "midi/caption_column.h"
 #include <algorithm>
 #include <cstring>
 
@@ -147,7 +148,7 @@ std::string tCustomMidiPort::GetFieldText(TSFieldKind kind, std::int32_t fieldId
 
 int tCustomMidiPort::GetParamDefs(TLParamDef& list, const TParamsOpt&) {
   int last = 0;
-  AddParamDef(list, last, FK_Special, FieldId_Caption, "Name", 260);
+  AddCaptionColumn(list, *this);
   AddParamDefNext(list, last, FK_Text, MidiField_TimeText, "Time Code", 90);
   return last + 1;
 }

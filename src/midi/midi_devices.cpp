@@ -1,5 +1,6 @@
 #include "midi/midi_devices.h"
 
+#include "midi/caption_column.h"
 #include "midi/midi_port_lists.h"
 #include "midi/midi_type_ids.h"
 #include "platform/midi_backend.h"
@@ -38,7 +39,7 @@ std::string TMidiDevices::GetCaption() {
 }
 
 int TMidiDevices::GetParamDefs(TLParamDef& list, const TParamsOpt&) {
-  AddParamDef(list, 0, FK_Special, FieldId_Caption, "Name", 260);
+  AddCaptionColumn(list, *this);
   return 1;
 }
 

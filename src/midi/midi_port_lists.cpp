@@ -1,5 +1,6 @@
 #include "midi/midi_port_lists.h"
 
+#include "midi/caption_column.h"
 #include "midi/midi_in_port.h"
 #include "midi/midi_out_port.h"
 #include "platform/midi_backend.h"
@@ -28,7 +29,7 @@ void TMidiPortList::Fill(const TMidiPlatform& platform) {
 }
 
 int TMidiPortList::GetParamDefs(TLParamDef& list, const TParamsOpt&) {
-  AddParamDef(list, 0, FK_Special, FieldId_Caption, "Name", 260);
+  AddCaptionColumn(list, *this);
   return 1;
 }
 

@@ -1,7 +1,8 @@
 // Dragging rows and dropping them on rows: what a drag carries, the drop menu the target's answer
 // builds, copies and moves through the objects, DMX block references, and a drop menu made inert
-// by the deletion of an object it names.
+// by the deletion of an object it names; a field control takes drops through the same menu.
 #include <QAction>
+#include <QDropEvent>
 #include <QMenu>
 #include <QTest>
 
@@ -9,6 +10,7 @@
 #include "dmx/dmx_area.h"
 #include "dmx/source_list.h"
 #include "model/class_registry.h"
+#include "ui/controls/multi_control.h"
 
 namespace kyt::test {
 namespace {
@@ -126,6 +128,46 @@ TEST_F(BrowserDropTest, DeletingTheDraggedObjectMakesThePendingMenuInert) {
   root->DeleteSub(folder, true);
   DropAction("Move1")->trigger();
   EXPECT_EQ(dragged->Owner(), root.get());
+}
+
+// A field control takes the drops its bound object accepts, through the same drop menu.
+TEST_F(BrowserDropTest, AFieldControlTakesDropsItsObjectAccepts) {
+  TVornControl control(center.Listeners(), center.StatusList());
+  TVornObject* first = root->SubAt(0);
+  const std::shared_ptr<TSDrag> drag = DragOf(first);
+  ASSERT_NE(drag, nullptr);
+  TSDragMime mime(drag);
+  // Qt hands the drop to the widget that accepted the drag's entry.
+  const auto over = [&] {
+    QDragEnterEvent event(QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&control, &event);
+    return event.isAccepted();
+  };
+  EXPECT_FALSE(over()) << "unbound";
+  control.Bind(root->SubAt(1));
+  EXPECT_FALSE(over()) << "an item takes no drops";
+  control.Bind(folder);
+  EXPECT_TRUE(over());
+
+  QDropEvent drop(QPointF(5, 5), Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&control, &drop);
+  ASSERT_TRUE(control.DropMenu()->isVisible());
+  control.DropMenu()->findChild<QAction*>("Copy1")->trigger();
+  ASSERT_EQ(folder->SubCount(), 1);
+  EXPECT_EQ(folder->SubAt(0)->GetName(), "Copy of " + first->GetName());
+
+  // Its pending drop goes inert with the dragged object, as the browser's does.
+  TVornObject* doomed = root->SubAt(2);
+  TSDragMime doomedMime(DragOf(doomed));
+  QDropEvent again(QPointF(5, 5), Qt::CopyAction, &doomedMime, Qt::LeftButton, Qt::NoModifier);
+  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &doomedMime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&control, &enter);
+  QApplication::sendEvent(&control, &again);
+  ASSERT_TRUE(control.DropMenu()->isVisible());
+  root->DeleteSub(doomed, true);
+  EXPECT_FALSE(control.DropMenu()->isVisible());
+  control.DropMenu()->findChild<QAction*>("Copy1")->trigger();
+  EXPECT_EQ(folder->SubCount(), 1);
 }
 
 TEST_F(BrowserDropTest, BlocksFetchReferencesFromBlocksAndJoinSourceLists) {

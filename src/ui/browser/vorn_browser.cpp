@@ -2,6 +2,7 @@
 // the tree menu and zoom.
 #include "ui/browser/vorn_browser.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -395,7 +396,12 @@ void TVornBrowser::BuildPopupMenu() {
   for (const int percent : {100, 150, 200})
     zoom->addAction(QString("%1%").arg(percent), this, [this, percent] { SetZoom(percent); });
   InstallMenuHooks();
-  BuildDropMenu();
+  dropMenu_ = new TDropMenu(*this, menuWindow_);
+  dropMenu_->OnMoved = [this](TVornObject* result, TDropAction action) {
+    // The copy's row appears once the insertion has been delivered.
+    if (action == daCopy) QCoreApplication::processEvents();
+    ShowObject(result);
+  };
 }
 
 }  // namespace kyt

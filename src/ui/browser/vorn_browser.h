@@ -18,6 +18,7 @@
 #include "ui/browser/browser_tree.h"
 #include "ui/browser/column_cache.h"
 #include "ui/browser/drag.h"
+#include "ui/browser/drop_menu.h"
 #include "ui/browser/visible_items.h"
 #include "ui/controls/field_hooks.h"
 
@@ -162,7 +163,7 @@ class TVornBrowser final : public QFrame, public TListener, private TBrowserTree
   // otherwise offered in the drop menu. The menu acts on the drop only while every object it
   // names still exists.
   void DropAt(const std::shared_ptr<TSDrag>& drag, const QPoint& viewportPos);
-  QMenu* DropMenu() const { return dropMenu_; }  // "PopupMenu1"
+  QMenu* DropMenu() const { return dropMenu_->Menu(); }  // "PopupMenu1"
 
   // ---- in-place editing (vorn_browser_editing.cpp) ----
   // Opens the editor of the focused cell when the cell may be edited in place (column mode, a
@@ -203,10 +204,6 @@ class TVornBrowser final : public QFrame, public TListener, private TBrowserTree
   // space for the mouse); answers whether there is a menu to show.
   bool PrepareContextMenu(TBrowserNode* node, bool fromKeyboard);
   void InstallMenuHooks();
-  // Deletes the entries objects added to a menu last time.
-  void RemoveObjectEntries(std::vector<QObject*>& added);
-  // Adds the objects' entries to the menu, keeping its top-level ones in `added`.
-  void AddObjectEntries(QMenu& parent, const TVornMenuItems& items, std::vector<QObject*>& added);
   void ApplyZoom();
 
   // ---- object notifications (vorn_browser_notify.cpp) ----
@@ -269,19 +266,9 @@ class TVornBrowser final : public QFrame, public TListener, private TBrowserTree
   bool Dropping(const QMimeData* mime, const QPoint& viewportPos) override;
 
   // ---- drag and drop (vorn_browser_drop.cpp) ----
-  // What the last drop left for its menu to act on.
-  struct TDropState {
-    std::shared_ptr<TSDrag> Drag;
-    TVornObject* Target = nullptr;
-    TVornObject* Receiver = nullptr;
-    TDropMode Mode;
-    TDragInfo Info;
-  };
-  void BuildDropMenu();
   // The object under the point and the definition of its cell there (none outside column mode
   // and outside a row).
   TVornObject* DropTargetAt(const QPoint& viewportPos, const TColumnDef*& def);
-  void PerformPendingDrop(TDropAction action);
   // Makes drags and the drop state that name the object, or anything inside it, inert.
   void ForgetDropsOf(const TVornObject* object);
 
@@ -295,9 +282,7 @@ class TVornBrowser final : public QFrame, public TListener, private TBrowserTree
   TParameterFilter* parameterFilter_;
   TBrowserTree* tree_;
   QMenu* popupMenu_ = nullptr;
-  QMenu* dropMenu_ = nullptr;
-  std::vector<QObject*> dropEntries_;  // what the objects added to the drop menu last time
-  TDropState dropState_;
+  TDropMenu* dropMenu_ = nullptr;
   std::shared_ptr<TSDrag> outgoingDrag_;
   QAction* expandAllAction_ = nullptr;
   std::vector<QObject*> objectEntries_;  // what the objects added to the tree menu last time

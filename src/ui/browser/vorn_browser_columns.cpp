@@ -76,7 +76,7 @@ void TVornBrowser::SyncHeader() {
     column.Hint = QString::fromStdString(def.Descriptor.Hint);
     const int image = images_ ? HeaderImage(def, focused->Object) : -1;
     if (image >= 0) column.Image = images_->Pixmap(image, Z(ImageSize));
-    column.Alignment = (def.Descriptor.Kind == FK_Text ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter;
+    column.Alignment = (def.Descriptor.Alignment == 0 ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter;
     columns.push_back(column);
   }
   tree_->HeaderModel().SetColumns(columns);

@@ -8,6 +8,7 @@
 
 #include "model/drag_collection.h"
 #include "model/vorn_object.h"
+#include "ui/browser/menu_entries.h"
 #include "ui/browser/vorn_browser.h"
 #include "ui/dialogs/ui_messages.h"
 
@@ -95,28 +96,6 @@ bool TVornBrowser::PrepareContextMenu(TBrowserNode* node, bool fromKeyboard) {
   if (!items.empty()) objectEntries_.push_back(popupMenu_->addSeparator());
   AddObjectEntries(*popupMenu_, items, objectEntries_);
   return true;
-}
-
-void TVornBrowser::RemoveObjectEntries(std::vector<QObject*>& added) {
-  for (QObject* entry : added) delete entry;
-  added.clear();
-}
-
-void TVornBrowser::AddObjectEntries(QMenu& parent, const TVornMenuItems& items, std::vector<QObject*>& added) {
-  for (const TVornMenuItem& item : items) {
-    const QString caption = QString::fromStdString(item.Caption);
-    if (!item.Items.empty()) {
-      QMenu* submenu = parent.addMenu(caption);
-      added.push_back(submenu);
-      std::vector<QObject*> inside;  // freed with the submenu
-      AddObjectEntries(*submenu, item.Items, inside);
-      continue;
-    }
-    // The entry is copied: the menu list is gone by the time the user chooses.
-    QAction* action = parent.addAction(caption, this, [entry = item]() mutable { RunMenuItem(entry); });
-    action->setEnabled(item.Enabled);
-    added.push_back(action);
-  }
 }
 
 // ---- deleting ----

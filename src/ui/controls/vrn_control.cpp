@@ -1,6 +1,7 @@
 #include "ui/controls/vrn_control.h"
 
 #include <QDrag>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -12,11 +13,16 @@
 
 #include "model/vorn_object.h"
 #include "ui/browser/drag.h"
+#include "ui/browser/drop_menu.h"
 
 namespace kyt {
 
 TVrnControl::TVrnControl(TListenerRegistry& listeners, TStatuslist& statusList, QWidget* parent)
-    : QWidget(parent), binding_(listeners, statusList, *this), color_(palette().color(QPalette::Button)) {
+    : QWidget(parent),
+      binding_(listeners, statusList, *this),
+      dropMenu_(new TDropMenu(*this, menuWindow_)),
+      color_(palette().color(QPalette::Button)) {
+  setAcceptDrops(true);
   resize(24, 24);
   drag_.SetCentredAnchor(true);
   // Reachable with the keyboard like any button.
@@ -109,7 +115,10 @@ bool TVrnControl::SetValue(const TFieldValue& value) {
 }
 
 void TVrnControl::HandleNotification(const TListenerMessage& message) {
-  if (message.Msg == vnToBeDeleted && outgoingDrag_ && outgoingDrag_->Involves(message.Obj)) outgoingDrag_->Forget();
+  if (message.Msg == vnToBeDeleted) {
+    if (outgoingDrag_ && outgoingDrag_->Involves(message.Obj)) outgoingDrag_->Forget();
+    dropMenu_->Forget(message.Obj);
+  }
   if (!binding_.Concerns(message)) return;
   switch (message.Msg) {
     case vnDataChanged:
@@ -257,6 +266,33 @@ bool TVrnControl::Step(std::int32_t step, std::int32_t sideways) {
 
 void TVrnControl::EndDrag() {
   if (drag_.End() && BoundObject()) BoundObject()->FieldChanged(FK_Undefined, 0, false);
+}
+
+QMenu* TVrnControl::DropMenu() const { return dropMenu_->Menu(); }
+
+void TVrnControl::AcceptDragOf(QDropEvent& event) {
+  const std::shared_ptr<TSDrag> drag = DragOf(event.mimeData());
+  TVornObject* object = BoundObject();
+  if (drag && object && TDropMenu::Accepts(*object, *drag)) {
+    event.acceptProposedAction();
+  } else {
+    event.ignore();
+  }
+}
+
+void TVrnControl::dragEnterEvent(QDragEnterEvent* event) { AcceptDragOf(*event); }
+
+void TVrnControl::dragMoveEvent(QDragMoveEvent* event) { AcceptDragOf(*event); }
+
+void TVrnControl::dropEvent(QDropEvent* event) {
+  const std::shared_ptr<TSDrag> drag = DragOf(event->mimeData());
+  TVornObject* object = BoundObject();
+  if (!drag || !object) {
+    event->ignore();
+    return;
+  }
+  event->acceptProposedAction();
+  dropMenu_->Drop(drag, *object, nullptr, mapToGlobal(event->position().toPoint()));
 }
 
 }  // namespace kyt

@@ -5,8 +5,9 @@
 // click runs OnClick (Space and Enter too, when it has the focus); in fader mode the left button
 // does nothing and the wheel steps the field as the right-button drag does. The mode changes no
 // pixel of the picture. Moved more than 5 pixels with the left button held, a bound control starts
-// a browser drag of its field, and the click is off. The control is unbound from an object that is being deleted and then shows
-// no caption.
+// a browser drag of its field, and the click is off. A bound control takes the drops its object
+// accepts, through the browser's drop menu. The control is unbound from an object that is being
+// deleted and then shows no caption.
 #include <QColor>
 #include <QWidget>
 #include <cstdint>
@@ -14,13 +15,17 @@
 #include <memory>
 #include <string>
 
+#include "model/object_menu.h"
 #include "notify/listener.h"
 #include "ui/controls/field_binding.h"
 #include "ui/controls/field_hooks.h"
 #include "ui/controls/right_drag.h"
 
+class QMenu;
+
 namespace kyt {
 
+class TDropMenu;
 class TSDrag;
 
 enum TSmode : std::uint8_t { Mode_Button, Mode_Fader };
@@ -96,6 +101,8 @@ class TVrnControl : public QWidget, public TListener {
   void HandleNotification(const TListenerMessage& message) override;
   bool IsBeingDestroyed() const override { return destroying_; }
   QSize sizeHint() const override;
+  // The menu a drop on the control offers ("PopupMenu1").
+  QMenu* DropMenu() const;
 
  protected:
   // The caption of the field from OnGetFF or the bound object.
@@ -110,6 +117,9 @@ class TVrnControl : public QWidget, public TListener {
   void wheelEvent(QWheelEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   bool Step(std::int32_t step, std::int32_t sideways);
@@ -118,11 +128,15 @@ class TVrnControl : public QWidget, public TListener {
   void Click();
   void StartDrag();
   void ExecDrag(const std::shared_ptr<TSDrag>& drag);
+  // Accepts the drag event when the bound object takes what it carries.
+  void AcceptDragOf(QDropEvent& event);
 
   TFieldBinding binding_;
   TRightDrag drag_{*this};
   // The drag under way, told to forget the objects it names when they are deleted.
   std::shared_ptr<TSDrag> outgoingDrag_;
+  TMenuWindow menuWindow_;  // where the drop menu's object entries report
+  TDropMenu* dropMenu_;     // a child of the control
   QPoint pressPoint_;
   QString caption_;
   Qt::Alignment alignment_ = Qt::AlignHCenter;

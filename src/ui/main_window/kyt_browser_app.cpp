@@ -11,9 +11,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "dmx/dmx_area.h"
 #include "ethernet_dmx/dmx_ether_outputs.h"
-#include "ethernet_dmx/ether_output_protocol.h"
 #include "kyt/definitions_file.h"
 #include "kyt/kyt_boxes.h"
 #include "kyt/mac_address.h"
@@ -26,6 +24,7 @@
 #include "ui/main_window/window_outputs.h"
 #include "ui/props/frame_registry.h"
 #include "ui/windows/object_windows.h"
+#include "ui/windows/offered_blocks.h"
 
 namespace kyt {
 namespace {
@@ -46,15 +45,6 @@ QLineEdit* MakeEdit(QWidget* parent, const char* name, const char* text, int min
   constexpr int FrameAndMargins = 12;
   edit->setFixedWidth(std::max(minimumWidth, edit->fontMetrics().horizontalAdvance(widestText) + FrameAndMargins));
   return edit;
-}
-
-// Under an output wrapper, after its targets, the blocks of the area it receives into.
-std::vector<TVornObject*> OfferedBlocks(TVornObject* object) {
-  auto* wrapper = dynamic_cast<TEtherOutputProtocol*>(object);
-  TDmxArea* area = wrapper ? wrapper->DataArea() : nullptr;
-  std::vector<TVornObject*> blocks;
-  for (std::int32_t i = 0; area && i < area->BlockCount(); ++i) blocks.push_back(area->Block(i));
-  return blocks;
 }
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const char* text) {

@@ -17,6 +17,7 @@
 #include "ui/images/image_data.h"
 #include "ui/images/image_list.h"
 #include "ui/props/object_browser_header.h"
+#include "ui/windows/offered_blocks.h"
 #include "ui/windows/window_geometry.h"
 
 namespace kyt {
@@ -68,6 +69,7 @@ TGeneralBrowser::TGeneralBrowser(const TFrameRegistry& frames, QWidget* parent)
     browser_->SetImageCatalogue(images);
     browser_->SetImages(&images->VornNetImages(), &images->StateImages());
   }
+  browser_->ExtraChildren = OfferedBlocks;
   browser_->ParameterFilter()->FilterBar()->hide();
   browser_->ParameterFilter()->ParamsBar()->hide();
   browser_->OnChange = [this](TVornObject*, int, const TColumnDef*, TBrowserNode*) { FocusChanged(); };

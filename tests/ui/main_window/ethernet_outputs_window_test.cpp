@@ -19,7 +19,6 @@
 #include "ethernet_dmx/pool_packet.h"
 #include "kyt/kyt_boxes.h"
 #include "scoped_temp_dir.h"
-#include "ui/browser/row_layout.h"
 #include "ui/browser/vorn_browser.h"
 #include "window_test_support.h"
 
@@ -44,19 +43,6 @@ class OutputsWindowTest : public WindowTest {
     QCoreApplication::processEvents();
   }
 
-  QImage Paint() {
-    QWidget* viewport = Tree().viewport();
-    QImage image(viewport->size(), QImage::Format_ARGB32_Premultiplied);
-    viewport->render(&image);
-    return image;
-  }
-
-  // The cell of the object's column in viewport coordinates.
-  QRect CellRect(TVornObject* object, int column) {
-    TBrowserNode* node = Browser().FindNode(object);
-    const TCellSpan span = ColumnSpan(*Browser().ColumnSetOf(node), column, Tree().Indent(node), Browser().Zoom());
-    return {span.Left - Tree().HorizontalOffset(), *Tree().RowTop(node), span.Right - span.Left, Tree().RowHeight()};
-  }
 
   platform::testing::ScopedTempDir folder;
 };
@@ -99,13 +85,13 @@ TEST_F(OutputsWindowTest, ReceivedUniversesShowAsLevelsInTheBlockRows) {
     if (columns.At(column)->Descriptor.Kind == FK_Graphic) content = column;
   ASSERT_GE(content, 0);
   const QRect cell = CellRect(&block, content);
-  const QImage image = Paint();
+  const QImage image = PaintBrowser();
   EXPECT_EQ(image.pixelColor(cell.left() + 3, cell.center().y()), QColor(Qt::yellow));
   block.SetEnabled(false);  // zeroes the levels
   block.SetEnabled(true);
   timers.Advance(200);
   QCoreApplication::processEvents();
-  EXPECT_EQ(Paint().pixelColor(cell.left() + 3, cell.center().y()), QColor(Qt::black));
+  EXPECT_EQ(PaintBrowser().pixelColor(cell.left() + 3, cell.center().y()), QColor(Qt::black));
 }
 
 TEST_F(OutputsWindowTest, WrappersTargetsAndBlocksComeBackAtTheNextStart) {

@@ -133,6 +133,29 @@ TEST_F(MainWindowTest, TheMidiRowHoldsTheDevicesOrSaysWhyThereAreNone) {
   EXPECT_EQ(window->Midi().Outputs().PortCount(), 0);
 }
 
+// The caption sits left in the tree's main column, right after the indent, as the name of the
+// other top-level rows does: a centred one would start half the column further right.
+TEST_F(MainWindowTest, TheMidiRowsCaptionStartsAtTheLeftOfItsCell) {
+  midi.SetInputNames({"Desk"});
+  OpenWindow();
+  const QImage image = PaintBrowser();
+  const auto textLeft = [&](TVornObject* row) {
+    const QRect cell = CellRect(row, 0);
+    const int from = cell.left() + Tree().Indent(Browser().FindNode(row));
+    for (int x = from; x <= cell.right(); ++x)
+      for (int y = cell.top(); y <= cell.bottom(); ++y)
+        if (qGray(image.pixel(x, y)) < 100) return x - from;
+    return -1;
+  };
+  const int outputs = textLeft(&window->Outputs());
+  const int midiRow = textLeft(&window->Midi());
+  ASSERT_GE(outputs, 0);
+  ASSERT_GE(midiRow, 0);
+  EXPECT_EQ(midiRow, outputs);
+  const TColumnDef& caption = *Browser().ColumnSetOf(Browser().FindNode(&window->Midi()))->At(0);
+  EXPECT_EQ(CellText(&window->Midi(), &caption, 0, {}), "MIDI");
+}
+
 TEST_F(MainWindowTest, NodesHeardOnTheNetworkAppearUnderTheCollectionWithoutAnyAction) {
   OpenWindow();
   Hear(Reply(TwoPortMac, KytMessageType::TwoPortStatus, "Stage left"), TwoPortIp);

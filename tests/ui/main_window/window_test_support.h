@@ -8,6 +8,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QCoreApplication>
+#include <QImage>
 #include <QStandardPaths>
 
 #include <filesystem>
@@ -23,6 +24,7 @@
 #include "platform/fake/fake_network.h"
 #include "platform/fake/fake_timer_queue.h"
 #include "platform/fake/manual_clock.h"
+#include "ui/browser/row_layout.h"
 #include "ui/browser/vorn_browser.h"
 #include "ui/images/image_data.h"
 #include "ui/main_window/kyt_browser_app.h"
@@ -71,6 +73,23 @@ class WindowTest : public ::testing::Test {
     }
     menu->hide();
     FAIL() << "no entry " << caption.toStdString();
+  }
+
+  // The main browser's rows as drawn.
+  QImage PaintBrowser() {
+    QWidget* viewport = window->VornBrowser().Tree()->viewport();
+    QImage image(viewport->size(), QImage::Format_ARGB32_Premultiplied);
+    viewport->render(&image);
+    return image;
+  }
+
+  // The cell of the object's column in the main browser, in viewport coordinates.
+  QRect CellRect(TVornObject* object, int column) {
+    TVornBrowser& browser = window->VornBrowser();
+    TBrowserTree& tree = *browser.Tree();
+    TBrowserNode* node = browser.FindNode(object);
+    const TCellSpan span = ColumnSpan(*browser.ColumnSetOf(node), column, tree.Indent(node), browser.Zoom());
+    return {span.Left - tree.HorizontalOffset(), *tree.RowTop(node), span.Right - span.Left, tree.RowHeight()};
   }
 
   platform::FakeDispatcher dispatcher;

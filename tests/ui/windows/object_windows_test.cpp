@@ -48,6 +48,23 @@ TEST_F(ObjectWindowsTest, ExploreOpensABrowserWindowOnTheObject) {
   EXPECT_FALSE(browser);
 }
 
+TEST_F(ObjectWindowsTest, AnExploredWrapperShowsItsBlocksAsInTheMainWindow) {
+  TDmxEtherOutputs& outputs = window->Outputs();
+  ChooseFromMenu(outputs, QString::fromStdString("Explore " + outputs.DisplayCaption()));
+  const QList<TGeneralBrowser*> opened = window->findChildren<TGeneralBrowser*>();
+  ASSERT_EQ(opened.size(), 1);
+  TVornBrowser& browser = opened.front()->Browser();
+  browser.Tree()->SetExpanded(browser.FindNode(&Pool()), true);
+  QCoreApplication::processEvents();
+
+  const TBrowserNode* poolNode = browser.FindNode(&Pool());
+  ASSERT_NE(poolNode, nullptr);
+  const TDmxArea& area = *Pool().DataArea();
+  ASSERT_EQ(poolNode->Children.size(), static_cast<std::size_t>(area.BlockCount()));
+  for (std::size_t i = 0; i < poolNode->Children.size(); ++i)
+    EXPECT_EQ(poolNode->Children[i]->Object, area.Block(static_cast<std::int32_t>(i))) << "row " << i;
+}
+
 TEST_F(ObjectWindowsTest, EditOpensTheObjectsFrameInOneWindowPerObject) {
   ShowPoolRow();
   TObjectWindows& windows = window->EditorWindows();

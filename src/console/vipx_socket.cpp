@@ -1,7 +1,5 @@
 #include "console/vipx_socket.h"
 
-#include <algorithm>
-
 namespace kyt::console {
 
 TVIPXSocket::TVIPXSocket(platform::UdpSocketFactory& factory, platform::InterfaceAddress interfaceAddress,
@@ -73,19 +71,18 @@ void TVIPXSocket::Close() {
   MarkClosed();
 }
 
-std::optional<TVSocket::Datagram> TVIPXSocket::TakeDatagram(std::span<std::uint8_t> into) {
+std::optional<TVSocket::Datagram> TVIPXSocket::TakeDatagram() {
   if (unicast_) {
-    if (auto datagram = TakeFrom(*unicast_, into)) return datagram;
+    if (auto datagram = TakeFrom(*unicast_)) return datagram;
   }
-  if (broadcastListener_) return TakeFrom(*broadcastListener_, into);
+  if (broadcastListener_) return TakeFrom(*broadcastListener_);
   return std::nullopt;
 }
 
-std::optional<TVSocket::Datagram> TVIPXSocket::TakeFrom(platform::UdpSocket& socket, std::span<std::uint8_t> into) {
+std::optional<TVSocket::Datagram> TVIPXSocket::TakeFrom(platform::UdpSocket& socket) {
   const std::optional<platform::UdpSocket::Received> received = socket.Receive(receiveBuffer_);
   if (!received) return std::nullopt;
-  std::copy_n(receiveBuffer_.begin(), std::min(received->Length, into.size()), into.begin());
-  return Datagram{received->Length, IpxAddressOf(received->Source)};
+  return Datagram{std::span(receiveBuffer_).first(received->Length), IpxAddressOf(received->Source)};
 }
 
 bool TVIPXSocket::SendDatagram(std::span<const std::uint8_t> data, const IpxAddress& destination) {

@@ -26,7 +26,7 @@ class TVIPXSocket final : public TVSocket {
   void SetDatagramReadyHandler(std::function<void()> handler);
 
  protected:
-  std::optional<Datagram> TakeDatagram(std::span<std::uint8_t> into) override;
+  std::optional<Datagram> TakeDatagram() override;
   bool SendDatagram(std::span<const std::uint8_t> data, const IpxAddress& destination) override;
 
  private:
@@ -39,7 +39,7 @@ class TVIPXSocket final : public TVSocket {
   Attempt Failed(SocketError error, Attempt attempt);
   void WireReadyHandler();
   void Close();
-  std::optional<Datagram> TakeFrom(platform::UdpSocket& socket, std::span<std::uint8_t> into);
+  std::optional<Datagram> TakeFrom(platform::UdpSocket& socket);
 
   platform::UdpSocketFactory& factory_;
   platform::InterfaceAddress interface_;

@@ -1,24 +1,20 @@
 #include "console/vsocket.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace kyt::console {
 
 std::optional<TVSocket::Received> TVSocket::Receive(std::span<std::uint8_t> buffer) {
-  // Taken whole into a buffer of the socket's size plus one byte, so that a datagram longer than
-  // the socket's buffer size shows as such and is never handed on cut short.
-  std::vector<std::uint8_t> local(bufferSize_ + 1);
-  const std::optional<Datagram> datagram = TakeDatagram(local);
+  const std::optional<Datagram> datagram = TakeDatagram();
   if (!datagram) return std::nullopt;
-  if (datagram->Length > bufferSize_) {
+  if (datagram->Bytes.size() > bufferSize_) {
     Fail(SocketError::InvalidPacketSize,
-         "Invalid packet size in RecvFrom (packet size: " + std::to_string(datagram->Length) + ")");
+         "Invalid packet size in RecvFrom (packet size: " + std::to_string(datagram->Bytes.size()) + ")");
     Tell(true, SocketError::InvalidPacketSize, datagram->Sender, {});
     return std::nullopt;
   }
-  const std::size_t length = std::min(datagram->Length, buffer.size());
-  std::copy_n(local.begin(), length, buffer.begin());
+  const std::size_t length = std::min(datagram->Bytes.size(), buffer.size());
+  std::copy_n(datagram->Bytes.begin(), length, buffer.begin());
   ++receivedCount_;
   lastReceiveMs_ = clock_.NowMs();
   Tell(true, SocketError::None, datagram->Sender, buffer.first(length));

@@ -77,14 +77,14 @@ class TVSocket {
 
  protected:
   struct Datagram {
-    std::size_t Length = 0;  // the datagram's whole length, which may pass the buffer's end
+    std::span<const std::uint8_t> Bytes;  // valid until the next TakeDatagram
     IpxAddress Sender;
   };
 
   TVSocket(std::size_t bufferSize, const platform::Clock& clock) : bufferSize_(bufferSize), clock_(clock) {}
 
-  // Takes the next waiting datagram, copying as much of it as fits into `into`.
-  virtual std::optional<Datagram> TakeDatagram(std::span<std::uint8_t> into) = 0;
+  // Takes the next waiting datagram.
+  virtual std::optional<Datagram> TakeDatagram() = 0;
   // Sends one datagram; on failure sets the error through Fail and answers false.
   virtual bool SendDatagram(std::span<const std::uint8_t> data, const IpxAddress& destination) = 0;
 

@@ -40,7 +40,8 @@ class IpxSocketTest : public ::testing::Test {
   static std::vector<Bytes> Drain(TVIPXSocket& socket) {
     std::vector<Bytes> datagrams;
     std::array<std::uint8_t, kSlotSize> buffer{};
-    while (const auto received = socket.Receive(buffer)) datagrams.emplace_back(buffer.begin(), buffer.begin() + received->Length);
+    while (const auto received = socket.Receive(buffer))
+      datagrams.emplace_back(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(received->Length));
     return datagrams;
   }
 

@@ -39,13 +39,11 @@ std::array<std::uint8_t, kHeaderSize> EncodeHeader(const PacketHeader& header) {
 }
 
 std::optional<PacketHeader> DecodeHeader(std::span<const std::uint8_t> packet) {
-  platform::ByteReader reader(packet);
-  PacketHeader header;
-  header.Sequence = reader.U16Le();
-  header.LinkId = reader.U32Le();
-  header.Type = reader.U8();
-  reader.Skip(1);
-  header.PeerChannel = reader.U32Le();
+  // The first 12 bytes are laid out as a reply; the sender's node follows them.
+  const std::optional<Reply> common = DecodeReply(packet);
+  if (!common) return std::nullopt;
+  platform::ByteReader reader(packet.subspan(kReplySize));
+  PacketHeader header{common->Sequence, common->LinkId, common->Type, common->Channel, {}};
   reader.CopyTo(header.SenderNode);
   if (!reader.Ok()) return std::nullopt;
   return header;

@@ -1,11 +1,11 @@
 #include "dmx_options.h"
 
 #include <algorithm>
-#include <map>
 #include <set>
 
 #include "argument_text.h"
 #include "platform/text_reading.h"
+#include "sub_command_options.h"
 
 namespace kyt::ctl {
 namespace {
@@ -19,45 +19,11 @@ const std::set<std::string> SendOptions{"--protocol", "--group",  "--universe", 
 const std::set<std::string> ListenOptions{"--protocol", "--group",  "--universe", "--address",
                                           "--seconds",  "--frames", "--json",     "--interface"};
 
-struct Failure {
-  std::string Message;
-};
-
-class Reader {
- public:
-  explicit Reader(std::map<std::string, std::string> values) : values_(std::move(values)) {}
-
-  bool Has(const std::string& option) const { return values_.count(option) > 0; }
-
-  // The option's number from lowest to highest, or the fallback when it is not given.
-  long long Number(const std::string& option, long long lowest, long long highest, long long fallback) const {
-    const auto it = values_.find(option);
-    if (it == values_.end()) return fallback;
-    const auto value = platform::WholeNumber<long long>(it->second);
-    if (!value || *value < lowest || *value > highest)
-      throw Failure{option + ": expected a number from " + std::to_string(lowest) + " to " + std::to_string(highest)};
-    return *value;
-  }
-
-  std::optional<platform::Ipv4Address> Address(const std::string& option) const {
-    const auto it = values_.find(option);
-    if (it == values_.end()) return std::nullopt;
-    const auto address = platform::Ipv4Address::Parse(it->second);
-    if (!address) throw Failure{option + ": " + Quoted(it->second) + " is not an IPv4 address"};
-    return address;
-  }
-
-  const std::string& Text(const std::string& option) const { return values_.at(option); }
-
- private:
-  std::map<std::string, std::string> values_;
-};
-
 DmxProtocol ProtocolNamed(const std::string& name) {
   if (name == "pool") return DmxProtocol::Pool;
   if (name == "shownet") return DmxProtocol::ShowNet;
   if (name == "pathport") return DmxProtocol::Pathport;
-  throw Failure{"--protocol: unknown protocol " + Quoted(name) + " (pool, shownet or pathport)"};
+  throw OptionFailure{"--protocol: unknown protocol " + Quoted(name) + " (pool, shownet or pathport)"};
 }
 
 // The options that name what another protocol has.
@@ -71,44 +37,30 @@ std::vector<std::string> ForeignOptions(DmxProtocol protocol) {
 }
 
 DmxOptions Parse(const std::vector<std::string>& args) {
-  if (args.size() < 2) throw Failure{"dmx: expected send or listen"};
+  if (args.size() < 2) throw OptionFailure{"dmx: expected send or listen"};
   DmxOptions options;
   if (args[1] == "send") {
     options.Verb = DmxVerb::Send;
   } else if (args[1] == "listen") {
     options.Verb = DmxVerb::Listen;
   } else {
-    throw Failure{"dmx: unknown command " + Quoted(args[1]) + " (send or listen)"};
+    throw OptionFailure{"dmx: unknown command " + Quoted(args[1]) + " (send or listen)"};
   }
-  const std::set<std::string>& known = options.Verb == DmxVerb::Send ? SendOptions : ListenOptions;
-  std::map<std::string, std::string> values;
-  for (std::size_t i = 2; i < args.size(); ++i) {
-    const std::string& option = args[i];
-    if (!known.count(option)) throw Failure{"dmx " + args[1] + ": unknown option or argument " + Quoted(option)};
-    if (values.count(option)) throw Failure{Shown(option) + " is given more than once"};
-    if (option == "--json") {
-      values[option] = "";
-    } else if (i + 1 < args.size()) {
-      values[option] = args[++i];
-    } else {
-      throw Failure{Shown(option) + " needs a value"};
-    }
-  }
-  const Reader in(std::move(values));
-  if (!in.Has("--protocol")) throw Failure{"--protocol is required (pool, shownet or pathport)"};
+  const SubCommandOptions in(args, options.Verb == DmxVerb::Send ? SendOptions : ListenOptions);
+  if (!in.Has("--protocol")) throw OptionFailure{"--protocol is required (pool, shownet or pathport)"};
   options.Protocol = ProtocolNamed(in.Text("--protocol"));
   options.Interface = in.Address("--interface");
 
   const bool pool = options.Protocol == DmxProtocol::Pool;
   for (const std::string& option : ForeignOptions(options.Protocol)) {
-    if (in.Has(option)) throw Failure{option + " does not go with --protocol " + in.Text("--protocol")};
+    if (in.Has(option)) throw OptionFailure{option + " does not go with --protocol " + in.Text("--protocol")};
   }
   if (pool) {
-    if (!in.Has("--group") || !in.Has("--universe")) throw Failure{"the pool needs --group and --universe"};
+    if (!in.Has("--group") || !in.Has("--universe")) throw OptionFailure{"the pool needs --group and --universe"};
     options.Group = static_cast<std::uint8_t>(in.Number("--group", 0, 255, 0));
     options.Universe = static_cast<std::uint8_t>(in.Number("--universe", 0, 255, 0));
   } else {
-    if (!in.Has("--address")) throw Failure{"--address is required (the flat slot address, from 0)"};
+    if (!in.Has("--address")) throw OptionFailure{"--address is required (the flat slot address, from 0)"};
     options.Address = static_cast<std::uint16_t>(in.Number("--address", 0, HighestFlatAddress, 0));
   }
 
@@ -122,22 +74,22 @@ DmxOptions Parse(const std::vector<std::string>& args) {
   options.Offset = static_cast<std::uint16_t>(in.Number("--offset", 0, Slots - 1, 0));
   options.Count = static_cast<std::uint16_t>(in.Number("--count", 1, Slots, Slots));
   if (options.Offset + options.Count > Slots)
-    throw Failure{"--offset " + std::to_string(options.Offset) + " with --count " + std::to_string(options.Count) +
-                  " runs past slot 512"};
+    throw OptionFailure{"--offset " + std::to_string(options.Offset) + " with --count " +
+                        std::to_string(options.Count) + " runs past slot 512"};
   options.Target = in.Address("--target");
   options.Broadcast = in.Address("--broadcast");
   options.Repeat = static_cast<int>(in.Number("--repeat", 1, 1'000'000, 1));
   options.IntervalMs = static_cast<int>(in.Number("--interval", 0, 3'600'000, 25));
-  if (in.Has("--levels") == in.Has("--fill")) throw Failure{"give either --levels or --fill"};
+  if (in.Has("--levels") == in.Has("--fill")) throw OptionFailure{"give either --levels or --fill"};
   if (in.Has("--fill")) {
     options.Levels.fill(static_cast<std::uint8_t>(in.Number("--fill", 0, 255, 0)));
   } else {
     const auto parsed = platform::ByteList(in.Text("--levels"));
-    if (!parsed) throw Failure{"--levels: expected slot values from 0 to 255 separated by commas"};
+    if (!parsed) throw OptionFailure{"--levels: expected slot values from 0 to 255 separated by commas"};
     const std::vector<std::uint8_t>& levels = *parsed;
     if (options.Offset + levels.size() > Slots)
-      throw Failure{"--levels: " + std::to_string(levels.size()) + " values from slot " + std::to_string(options.Offset) +
-                    " run past slot 512"};
+      throw OptionFailure{"--levels: " + std::to_string(levels.size()) + " values from slot " +
+                          std::to_string(options.Offset) + " run past slot 512"};
     std::copy(levels.begin(), levels.end(), options.Levels.begin() + options.Offset);
   }
   return options;
@@ -148,7 +100,7 @@ DmxOptions Parse(const std::vector<std::string>& args) {
 DmxParseResult ParseDmxCommandLine(const std::vector<std::string>& args) {
   try {
     return {Parse(args), {}};
-  } catch (const Failure& failure) {
+  } catch (const OptionFailure& failure) {
     return {std::nullopt, failure.Message};
   }
 }

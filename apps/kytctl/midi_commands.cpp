@@ -7,29 +7,13 @@
 #include <vector>
 
 #include "argument_text.h"
+#include "json_text.h"
 #include "midi/midi_in_port.h"
 #include "midi/midi_out_port.h"
 #include "platform/midi_backend.h"
 
 namespace kyt::ctl {
 namespace {
-
-std::string JsonString(const std::string& text) {
-  std::string json = "\"";
-  for (const char c : text) {
-    if (c == '"' || c == '\\') {
-      json += '\\';
-      json += c;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(c));
-      json += escaped;
-    } else {
-      json += c;
-    }
-  }
-  return json + "\"";
-}
 
 // Says on stderr, in one line, why there are no MIDI devices; answers whether there are.
 bool MidiReachable(MidiSession& session) {

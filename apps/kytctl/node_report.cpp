@@ -1,35 +1,13 @@
 #include "node_report.h"
 
 #include <algorithm>
-#include <cstdio>
 
+#include "json_text.h"
 #include "kyt/kyt_box.h"
 #include "kyt/port_protocols.h"
 
 namespace kyt::ctl {
 namespace {
-
-std::string JsonString(const std::string& text) {
-  std::string out = "\"";
-  for (const unsigned char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          char escaped[8];
-          std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-          out += escaped;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  return out + "\"";
-}
 
 const char* JsonBool(bool value) { return value ? "true" : "false"; }
 

@@ -9,14 +9,12 @@
 namespace kyt::sim {
 namespace {
 
-constexpr std::uint8_t PoolProtocolNumber = 2;
-
 std::uint16_t Key(std::uint8_t group, std::uint8_t universe) {
   return static_cast<std::uint16_t>(group << 8 | universe);
 }
 
 bool OnPool(const TKytPortRecord& port, std::uint8_t mode) {
-  return WithoutBit7(port.Mode) == mode && WithoutBit7(port.Protocol) == PoolProtocolNumber;
+  return WithoutBit7(port.Mode) == mode && WithoutBit7(port.Protocol) == PoolProtocol;
 }
 
 }  // namespace

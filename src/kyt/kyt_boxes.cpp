@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "dmx/dmx_area.h"
+#include "ethernet_dmx/pool_packet.h"
 #include "kyt/datagram_digest.h"
 #include "platform/clock.h"
 #include "platform/settings_store.h"
@@ -352,16 +353,14 @@ bool TKytBoxes::SupportsCompressedPool(const TCustomKytBox* node) {
 }
 
 void TKytBoxes::DeliverPoolData(platform::Ipv4Address sender, std::span<const std::uint8_t> datagram) {
-  constexpr std::size_t PortIndexOffset = 4;
-  constexpr std::size_t SlotsOffset = 5;
-  constexpr std::size_t RawUniverseLength = SlotsOffset + 512;
+  // A raw universe: the node's port index in the byte before the slots.
   TCustomKytBox* node = FindPredefinedByIp(sender);
-  if (!node || !node->OutArea() || datagram.size() < RawUniverseLength) return;
-  const std::uint8_t port = datagram[PortIndexOffset];
+  if (!node || !node->OutArea() || datagram.size() < PoolRawUniverseSize) return;
+  const std::uint8_t port = datagram[PoolRawSlotsOffset - 1];
   if (port > 1) return;
   if (TDmxBlock* block = node->OutArea()->Block(port)) {
-    std::size_t offset = SlotsOffset;
-    block->WriteFrom(datagram, offset, RawUniverseLength);
+    std::size_t offset = PoolRawSlotsOffset;
+    block->WriteFrom(datagram, offset, PoolRawUniverseSize);
   }
 }
 

@@ -61,11 +61,6 @@ bool MacIndex::Erase(std::uint64_t key) {
   return true;
 }
 
-void MacIndex::Clear() {
-  slots_.clear();
-  size_ = 0;
-}
-
 void MacIndex::Grow() {
   std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(slots_.empty() ? FirstCapacity : slots_.size() * 2));
   for (const Slot& slot : old) {

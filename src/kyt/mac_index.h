@@ -37,7 +37,6 @@ class MacIndex {
   std::pair<Slot*, bool> Add(std::uint64_t key, TCustomKytBox* node);
   // False when the key was not there.
   bool Erase(std::uint64_t key);
-  void Clear();
 
   std::size_t Size() const { return size_; }
   std::size_t Capacity() const { return slots_.size(); }

@@ -17,8 +17,6 @@ class TSDdragCollection final : public TVornObject {
   TVornObject* First() const { return objects_.empty() ? nullptr : objects_.front(); }
   // Whether one of the list's objects is the object or lies inside it.
   bool Holds(const TVornObject* object) const;
-  // The type id of the first object (its low 16 bits), 0 when empty.
-  std::int32_t FirstTypeId() const { return firstTypeId_; }
 
   // "Collection of <count> <type name of the first object>s".
   std::string GetCaption() override;
@@ -27,7 +25,7 @@ class TSDdragCollection final : public TVornObject {
 
  private:
   std::vector<TVornObject*> objects_;
-  std::int32_t firstTypeId_ = 0;
+  std::int32_t firstTypeId_ = 0;  // of the first object, its low 16 bits, kept for the caption
 };
 
 // The objects a drag carries: the members of a collection, or the one object.

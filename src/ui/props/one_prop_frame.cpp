@@ -4,6 +4,7 @@
 
 #include "model/real_time.h"
 #include "model/vorn_object.h"
+#include "ui/browser/edit_link.h"
 #include "ui/controls/calendar_edit.h"
 #include "ui/controls/check_list_combo.h"
 #include "ui/controls/field_check_box.h"
@@ -15,13 +16,6 @@ namespace {
 
 constexpr QRect LabelPlace(2, 3, 97, 17);
 constexpr QRect ValuePlace(101, 1, 204, 21);
-
-// Descriptor option bits the row's control follows.
-constexpr std::uint32_t OptEditable = 0x0001;
-constexpr std::uint32_t OptWheel = 0x0002;
-constexpr std::uint32_t OptDivBy10 = 0x0010;
-constexpr std::uint32_t OptPercent = 0x0020;
-constexpr std::uint32_t OptDrawn = 0x0100;
 
 enum class TValueClass { CheckBox, Choice, Bits, Date, Edit, Display };
 
@@ -97,7 +91,7 @@ void TOnePropFrm::PrepareValueControl() {
   if (valueControl_ && !IsOfClass(valueControl_, valueClass)) delete valueControl_.data();
   const TFrameContext& c = Context();
   TVornObject* object = Object();
-  const bool editable = (param_.Options & OptEditable) != 0;
+  const bool editable = (param_.Options & PO_Editable) != 0;
   const auto fieldId = static_cast<std::uint32_t>(param_.FieldId);
   switch (valueClass) {
     case TValueClass::CheckBox: {
@@ -113,7 +107,7 @@ void TOnePropFrm::PrepareValueControl() {
       auto* combo = qobject_cast<TsaComboBox*>(valueControl_);
       if (!combo) valueControl_ = combo = new TsaComboBox(c.Listeners, c.StatusList, this);
       combo->SetFieldKind(param_.Kind);
-      combo->SetGraphicMode((param_.Options & OptDrawn) != 0);
+      combo->SetGraphicMode((param_.Options & PO_DrawnChoice) != 0);
       combo->SetFieldId(fieldId);
       combo->Bind(object);
       break;
@@ -139,9 +133,9 @@ void TOnePropFrm::PrepareValueControl() {
       if (!edit) valueControl_ = edit = new TVornEdit(c.Listeners, c.StatusList, this);
       edit->SetFieldKind(param_.Kind);
       edit->SetFieldId(fieldId);
-      edit->SetProsKind((param_.Options & OptPercent) != 0);
-      edit->SetDivBy10Kind((param_.Options & OptDivBy10) != 0);
-      edit->SetWheelInc((param_.Options & OptWheel) != 0);
+      edit->SetProsKind((param_.Options & PO_Percent) != 0);
+      edit->SetDivBy10Kind((param_.Options & PO_DivBy10) != 0);
+      edit->SetWheelInc((param_.Options & PO_WheelInc) != 0);
       edit->SetZeroAsOne(param_.OneBased != 0);
       edit->setReadOnly(valueClass == TValueClass::Display);
       edit->Bind(object);

@@ -75,7 +75,8 @@ std::optional<TMidiTimeCode> ParseTimeCodeText(std::string_view text, std::uint8
     }
     const std::string_view part = text.substr(start, end - start);
     const auto [last, error] = std::from_chars(part.data(), part.data() + part.size(), parts[i]);
-    if (part.empty() || part.size() > 2 || error != std::errc() || last != part.data() + part.size()) {
+    // Two digits at most; a sign is no digit (from_chars would read "-6" as a number).
+    if (part.empty() || part.size() > 2 || error != std::errc() || last != part.data() + part.size() || parts[i] < 0) {
       why = "expected HH:MM:SS:FF";
       return std::nullopt;
     }

@@ -1,4 +1,4 @@
-// libFuzzer target for the command lines of kytctl (its node and DMX commands) and kytsim: the input is split at zero bytes
+// libFuzzer target for the command lines of kytctl (its node, DMX and MIDI commands) and kytsim: the input is split at zero bytes
 // into arguments. A command line is either taken or refused with a reason; the node set of a taken
 // kytsim command line has as many nodes as it asks for.
 #include <algorithm>
@@ -11,6 +11,7 @@
 
 #include "ctl_options.h"
 #include "dmx_options.h"
+#include "midi_options.h"
 #include "sim_options.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -28,6 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!ctl.Parsed && ctl.Error.empty()) __builtin_trap();
   const ctl::DmxParseResult dmx = ctl::ParseDmxCommandLine(arguments);
   if (dmx.Parsed ? dmx.Parsed->Offset + dmx.Parsed->Count > 512 : dmx.Error.empty()) __builtin_trap();
+  const ctl::MidiParseResult midi = ctl::ParseMidiCommandLine(arguments);
+  if (!midi.Parsed && midi.Error.empty()) __builtin_trap();
 
   const std::vector<std::string_view> simArguments(arguments.begin(), arguments.end());
   const auto sim = sim::ParseSimOptions(simArguments);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "collection_ops.h"
+#include "console/packet_layout.h"
 #include "connections/register_connections.h"
 #include "ethernet_dmx/pathport_datagram.h"
 #include "ethernet_dmx/pool_packet.h"
@@ -21,6 +22,7 @@
 #include "kyt/kyt_wire.h"
 #include "kyt/register_kyt.h"
 #include "model/class_registry.h"
+#include "midi/midi_time_code.h"
 #include "model/object_stream.h"
 
 namespace kyt::fuzz {
@@ -168,6 +170,9 @@ void WriteCommandLineSeeds(const fs::path& root) {
                                "--count", "11", "--levels", "1,2,255", "--target", "127.0.1.1", "--repeat", "3"}));
   corpus.Add("dmx-listen", line({"dmx", "listen", "--protocol", "shownet", "--address", "1024", "--frames", "2",
                                  "--json"}));
+  corpus.Add("midi-mtc", line({"midi", "mtc", "--out", "Through", "--time", "01:02:03:12", "--fps", "30", "--repeat",
+                               "2", "--interval", "40"}));
+  corpus.Add("midi-listen", line({"midi", "listen", "--in", "Through", "--seconds", "2", "--json"}));
   corpus.Add("kytsim", line({"--kyt2", "2", "--kyt8", "1", "--uninit", "1", "--base-ip", "127.0.1.1", "--port",
                              "1:1:4:0:3", "--name", "Sim #", "--firmware", "1.5.4.0", "--interval", "500"}));
 }
@@ -200,6 +205,27 @@ void WriteDefinitionsSeeds(const fs::path& root) {
                          "[172.16.5.9]\nMin1=10\nMax1=20\nMin2=100\nMax2=200\n"));
 }
 
+// The first byte is how the stream is cut; the rest is MIDI bytes, or time code text.
+void WriteMidiSeeds(const fs::path& root) {
+  const Corpus corpus(root, "midi_input_fuzz");
+  Bytes quarterFrames{4};
+  const TMidiTimeCode timeCode = TimeCodeFromMs(3'723'400, MtcRate30);
+  for (const std::uint8_t piece : QuarterFrameData(timeCode, timeCode.Hours()))
+    quarterFrames.insert(quarterFrames.end(), {MtcQuarterFrameStatus, piece});
+  corpus.Add("quarter-frames", quarterFrames);
+  corpus.Add("running-status", Bytes{3, 0x90, 60, 100, 62, 100, 0xB0, 7, 127, 0xF0, 1, 2, 3, 0xF7});
+  corpus.Add("time-text", std::string("\x01") + "01:02:03:12");
+}
+
+void WriteConsoleSeeds(const fs::path& root) {
+  using namespace console;
+  const Corpus corpus(root, "console_packet_fuzz");
+  corpus.Add("header", EncodeHeader({7, 0x48E3, 2, 0x40E7, {0, 0, 127, 0, 0, 1}}));
+  corpus.Add("reply", EncodeReply({7, 0x48E3, 3, 0x40E7}));
+  corpus.Add("connect-request", EncodeConnectRequest({0x48E3, {0, 0, 127, 0, 0, 1}, 2}));
+  corpus.Add("node-text", std::string("00007F000001"));
+}
+
 }  // namespace
 }  // namespace kyt::fuzz
 
@@ -219,5 +245,7 @@ int main(int argc, char** argv) {
   WriteCommandLineSeeds(root);
   WriteObjectStreamSeeds(root);
   WriteDefinitionsSeeds(root);
+  WriteMidiSeeds(root);
+  WriteConsoleSeeds(root);
   return 0;
 }

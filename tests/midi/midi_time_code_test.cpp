@@ -69,7 +69,7 @@ TEST(MidiTimeCode, ParseRefusesWhatTheRateCannotHave) {
     int Fps;
   } refused[] = {{"00:00:00:25", 25}, {"00:00:00:24", 24}, {"00:00:00:30", 30}, {"24:00:00:00", 30},
                  {"00:60:00:00", 30}, {"00:00:60:00", 30}, {"00:00:00", 30},    {"0a:00:00:00", 30},
-                 {"00:00:00:00:00", 30}, {"", 25},        {"100:00:00:00", 30}};
+                 {"00:00:00:00:00", 30}, {"", 25},        {"100:00:00:00", 30}, {"21:-2:03:-6", 30}};
   for (const auto& c : refused) {
     std::string why;
     EXPECT_FALSE(ParseTimeCodeText(c.Text, *RateCodeOfFps(c.Fps), why)) << c.Text;

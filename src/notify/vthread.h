@@ -51,6 +51,12 @@ class TVThread {
   // Waits until the thread has ended (after Terminate, or when it ends on its own).
   void WaitFor();
 
+  // Runs the task on the dispatcher's main thread and waits until it has run. Called on a TVThread
+  // worker, the wait also ends, the task called off, when that worker is terminated: a main thread
+  // that stops and joins the worker never waits for a worker that waits for it. On any other thread
+  // it is the dispatcher's Send. An exception of the task is raised again on the caller.
+  static void SendToMainThread(platform::Dispatcher& dispatcher, std::function<void()> task);
+
   const std::string& ThreadName() const { return name_; }
   std::int32_t PauseMs() const { return settings_.PauseMs; }
   bool SyncWork() const { return settings_.SyncWork != nullptr; }
@@ -62,7 +68,7 @@ class TVThread {
   void Execute();
   bool Pause();
   void RunWork();
-  void RunWorkOnMainThread();
+  void RunOnMainThread(platform::Dispatcher& dispatcher, const std::function<void()>& task);
   bool ShouldStop() const;
 
   const Settings settings_;

@@ -108,10 +108,16 @@ void TVThread::Execute() {
 
 bool TVThread::Pause() {
   if (settings_.PauseMs < 0) return true;
+  return SleepFor(std::chrono::milliseconds(settings_.PauseMs));
+}
+
+bool TVThread::SleepFor(std::chrono::milliseconds duration) {
   std::unique_lock lock(mutex_);
-  wake_.wait_for(lock, std::chrono::milliseconds(settings_.PauseMs), [this] { return Terminated(); });
+  wake_.wait_for(lock, duration, [this] { return Terminated(); });
   return !ShouldStop();
 }
+
+TVThread* TVThread::Current() { return currentWorker; }
 
 void TVThread::SendToMainThread(platform::Dispatcher& dispatcher, std::function<void()> task) {
   if (currentWorker && !dispatcher.IsMainThread()) {

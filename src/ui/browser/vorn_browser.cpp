@@ -81,6 +81,7 @@ TVornBrowser::~TVornBrowser() {
 
 void TVornBrowser::SetRootObject(TVornObject* object) {
   CancelEditNode();
+  siblingSort_ = {};
   AddObject(nullptr, object, false);
   if (OnRootChanged) OnRootChanged(*this);
 }
@@ -213,6 +214,7 @@ void TVornBrowser::FillNode(TBrowserNode* node, TVornObject* object, bool fillNo
   if (!object || !PassesFilter(object, visible, checkType)) return;
   tree_->BeginUpdate();
   AddChildren(node, object, fillNow, false);
+  KeepChildrenSorted(node);
   if (!fillNow && object == rootObject_ && node->HasChildren) tree_->SetExpanded(node, true);
   tree_->EndUpdate();
 }

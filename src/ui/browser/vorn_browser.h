@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "model/field_kind.h"
@@ -143,6 +144,14 @@ class TVornBrowser final : public QFrame, public TListener, private TBrowserTree
   void CollapseAll();
   void ExpandAllFromThis();
 
+  // ---- sorting rows (vorn_browser_sort.cpp) ----
+  // Sorts the focused row and its siblings by what their cells in the column say, in natural order
+  // (numbers as numbers). Rows that come later under the same parent go to their sorted place;
+  // rows whose values change keep their place until the next sort.
+  void SortSiblingsOfFocused(int column, Qt::SortOrder order);
+  // The parent object whose rows are kept sorted; none when the rows follow the sub-objects' order.
+  const TVornObject* SortedOwner() const { return siblingSort_.Owner; }
+
   // ---- context menu, insertion and deletion (vorn_browser_menu.cpp) ----
   // Inserts a new sibling before the focused object, which then gets the focus.
   void InsertBeforeFocused();
@@ -217,6 +226,15 @@ class TVornBrowser final : public QFrame, public TListener, private TBrowserTree
   void RepaintCells(const TVornObject* object, std::uint32_t statusBits, std::uint32_t dataBits, bool every);
   // Repaints at once the cells collected since the repaint timer was started.
   void RepaintPendingCells();
+
+  // ---- sorting rows (vorn_browser_sort.cpp) ----
+  // The text a row is sorted by: its cell in the sorted column.
+  std::string SortKey(TVornObject* object) const;
+  bool SortsBefore(const std::string& a, const std::string& b) const;
+  // Sorts the node's children when they are the ones kept sorted.
+  void KeepChildrenSorted(TBrowserNode* node);
+  // Where a new row for the object goes among the node's sorted children; none when unsorted.
+  std::optional<std::size_t> SortedPlace(TBrowserNode* ownerNode, TVornObject* object) const;
 
   // ---- columns (vorn_browser_columns.cpp) ----
   void SyncHeader();
@@ -306,6 +324,15 @@ class TVornBrowser final : public QFrame, public TListener, private TBrowserTree
   int headerSync_ = 0;
   int zoom_ = 100;
   Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+  // The rows kept sorted: the children of Owner (compared by address only; forgotten when it goes),
+  // by the text the definition reads from each row.
+  struct TSiblingSort {
+    const TVornObject* Owner = nullptr;
+    TColumnDef Key;
+    int Column = -1;
+    Qt::SortOrder Order = Qt::AscendingOrder;
+  };
+  TSiblingSort siblingSort_;
 };
 
 }  // namespace kyt

@@ -116,7 +116,9 @@ void TVornBrowser::HeaderClicked(int column) {
       sortOrder_ = sortOrder_ == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
     } else {
       columnCache_.SetSortColumn(*set, column);
+      sortOrder_ = Qt::AscendingOrder;  // a new sort column starts from the smallest value
     }
+    SortSiblingsOfFocused(column, sortOrder_);
   }
   tree_->SetFocusedColumn(column);
   tree_->InvalidateViewport();

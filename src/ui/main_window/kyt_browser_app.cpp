@@ -10,9 +10,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <numeric>
 
 #include "ethernet_dmx/dmx_ether_outputs.h"
 #include "kyt/definitions_file.h"
+#include "kyt/kyt_box.h"
 #include "kyt/kyt_boxes.h"
 #include "kyt/mac_address.h"
 #include "midi/midi_devices.h"
@@ -20,6 +22,7 @@
 #include "ui/frames/kyt_props_frames.h"
 #include "ui/images/image_data.h"
 #include "ui/main_window/app_root.h"
+#include "ui/main_window/node_list_filter.h"
 #include "ui/main_window/set_ip_row.h"
 #include "ui/main_window/window_outputs.h"
 #include "ui/props/frame_registry.h"
@@ -53,6 +56,16 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const char* text) {
   return label;
 }
 
+// Every column of a node's row sorts the node list when its header is clicked.
+int NodeColumnsSortable(TVornObject* object, TLParamDef&, TParamsOpt& options, bool&, std::uint32_t) {
+  constexpr int MostNodeColumns = 64;
+  if (dynamic_cast<TCustomKytBox*>(object)) {
+    options.Sortable.resize(MostNodeColumns);
+    std::iota(options.Sortable.begin(), options.Sortable.end(), 0);
+  }
+  return 0;  // the row's own descriptors follow
+}
+
 }  // namespace
 
 TKytMainWindow::TKytMainWindow(const TImagedata& images, const TAppPlatform& platform, QWidget* parent)
@@ -65,10 +78,13 @@ TKytMainWindow::TKytMainWindow(const TImagedata& images, const TAppPlatform& pla
   vornBrowser_->SetWithColumns(true);
   vornBrowser_->OnError = [this](const std::string& message) { ShowMessage(QString::fromStdString(message), true); };
   vornBrowser_->Tree()->viewport()->installEventFilter(this);
+  vornBrowser_->SetOnGetPDef(NodeColumnsSortable);
+  nodeFilter_ = new TNodeListFilter(*vornBrowser_, Notifications().Listeners(), this);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(WindowMargins);
   layout->setSpacing(BrowserToSetRow);
+  layout->addWidget(nodeFilter_);
   layout->addWidget(vornBrowser_, 1);
   layout->addLayout(MakeSetRow());
   resize(FirstClientSize.width(), std::max(FirstClientSize.height(), sizeHint().height()));
@@ -83,7 +99,9 @@ TKytMainWindow::~TKytMainWindow() {
   outputs_.reset();
   vornBrowser_->MenuWindow().Windows = nullptr;
   editorWindows_.reset();
-  // The browser refers to the nodes: it goes first.
+  // The filter is the browser's node filter, and the browser refers to the nodes: they go first.
+  delete nodeFilter_;
+  nodeFilter_ = nullptr;
   delete vornBrowser_;
   vornBrowser_ = nullptr;
 }

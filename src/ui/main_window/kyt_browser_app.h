@@ -35,6 +35,7 @@ class TDmxEtherOutputs;
 class TImagedata;
 class TKytBoxes;
 class TMidiDevices;
+class TNodeListFilter;
 class TVornBrowser;
 class TWindowOutputs;
 
@@ -103,6 +104,7 @@ class TKytMainWindow final : public TBasicVornAppForm {
   std::unique_ptr<TObjectWindows> editorWindows_;
   QAction* editBoxesAction_ = nullptr;
   TVornBrowser* vornBrowser_;
+  TNodeListFilter* nodeFilter_ = nullptr;
   QLineEdit* macAddress_ = nullptr;
   std::array<QLineEdit*, 4> ip_{};
   QPushButton* button_ = nullptr;

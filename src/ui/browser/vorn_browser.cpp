@@ -223,6 +223,7 @@ void TVornBrowser::SetNodeFilter(TNodeFilter filter) { nodeFilter_ = std::move(f
 
 void TVornBrowser::ReapplyFilter() {
   if (!nodeFilter_) return;
+  tree_->BeginUpdate();  // the rows are rebuilt once, not once per node that changes
   std::vector<TBrowserNode*> pending{tree_->RootNode()};
   while (!pending.empty()) {
     TBrowserNode* node = pending.back();
@@ -236,6 +237,7 @@ void TVornBrowser::ReapplyFilter() {
       pending.push_back(child.get());
     }
   }
+  tree_->EndUpdate();
 }
 
 // ---- expansion ----

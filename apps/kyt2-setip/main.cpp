@@ -18,6 +18,7 @@
 #include "kyt_version.h"
 #include "midi/register_midi.h"
 #include "model/log_sink.h"
+#include "platform/host_info.h"
 #include "platform/ipv4_address.h"
 #include "platform/qt/qsettings_registry.h"
 #include "platform/qt/qt_dispatcher.h"
@@ -31,6 +32,9 @@
 #include "ui/main_window/product_title.h"
 
 namespace {
+
+// The window's size, zoom, open rows, column widths and Set row between runs.
+constexpr const char* SessionFileName = "Session.ini";
 
 // A count of nodes from 1 to a million, or none.
 std::optional<std::size_t> NodeCount(const std::string& text) {
@@ -127,15 +131,17 @@ int main(int argc, char** argv) {
   platform::SteadyClock clock;
   std::optional<std::filesystem::path> definitions;
   std::optional<std::filesystem::path> outputs;
+  std::optional<std::filesystem::path> session;
   try {
     definitions = DefinitionsFilePath();
     outputs = OutputsFilePath();
+    session = platform::ProductConfigFolder() / SessionFileName;
   } catch (const std::exception& error) {
-    std::cerr << "kyt2-setip: no settings folder, predefined nodes and Ethernet outputs are not kept: " << error.what()
-              << "\n";
+    std::cerr << "kyt2-setip: no settings folder, predefined nodes, Ethernet outputs and the window are not kept: "
+              << error.what() << "\n";
   }
   TKytMainWindow window(imagedata, TAppPlatform{dispatcher, timers, sockets, clock, interface, definitions, maxNodes,
-                                                KytReadPacing, outputs, &midi});
+                                                KytReadPacing, outputs, &midi, session});
   window.show();
   if (editedNode) window.EditNodeWhenHeard(*editedNode);
   return QApplication::exec();

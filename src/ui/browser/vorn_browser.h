@@ -85,6 +85,9 @@ class TVornBrowser final : public QFrame, public TListener, private TBrowserTree
   TOnBrowserDelete OnInsert;
   TOnBrowserDelete OnDelete;
   TExtraChildren ExtraChildren;
+  // After the user resized a column of the focused row: its object, the column and the new width
+  // (pixels at 100 %).
+  std::function<void(TVornObject* rowObject, int column, std::int32_t width)> OnColumnResized;
   TsaSetField OnSetField;            // handed to the inline editors in place of their own write
   TsaIncField OnIncField;            // handed to the inline text editors in place of IncrementField
   // Reports an error of the browser's own making (an in-place edit that cannot open); without a
@@ -112,6 +115,8 @@ class TVornBrowser final : public QFrame, public TListener, private TBrowserTree
   void SetTreeEditAllowed(bool on) { treeEditAllowed_ = on; }
   bool InsertAllowed() const { return insertAllowed_; }
   void SetOnGetPDef(TGetPdef hook);
+  // Where column sets take the widths of an earlier run from.
+  void SetWidthMemory(TColumnColl::TWidthMemory memory) { columnCache_.SetWidthMemory(std::move(memory)); }
   int Zoom() const { return zoom_; }
   void SetZoom(int percent);
   // The pictures of nodes and cells, and the state pictures; the browser does not own them.

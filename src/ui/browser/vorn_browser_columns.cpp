@@ -104,7 +104,9 @@ void TVornBrowser::ColumnResized(int column, int newSize) {
   if (!set || !set->At(column)) return;
   const bool main = column == MainColumn;
   const int shown = main ? newSize - tree_->Indent(focused) : newSize;
-  columnCache_.ResizeColumn(*set, column, std::max(main ? ImageSize : 1, Unzoomed(shown, zoom_)), main);
+  const std::int32_t width = std::max(main ? ImageSize : 1, Unzoomed(shown, zoom_));
+  columnCache_.ResizeColumn(*set, column, width, main);
+  if (OnColumnResized && focused && focused->Object) OnColumnResized(focused->Object, column, width);
   tree_->InvalidateViewport();
 }
 

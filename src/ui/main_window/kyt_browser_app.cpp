@@ -2,6 +2,8 @@
 
 #include <QEvent>
 #include <QGridLayout>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -24,6 +26,7 @@
 #include "ui/main_window/app_root.h"
 #include "ui/main_window/node_list_filter.h"
 #include "ui/main_window/set_ip_row.h"
+#include "ui/main_window/window_session.h"
 #include "ui/main_window/window_outputs.h"
 #include "ui/props/frame_registry.h"
 #include "ui/windows/object_windows.h"
@@ -66,6 +69,18 @@ int NodeColumnsSortable(TVornObject* object, TLParamDef&, TParamsOpt& options, b
   return 0;  // the row's own descriptors follow
 }
 
+// Wide enough for an eight-port node's columns, as far as the screen allows.
+int WidestNodeRow() {
+  constexpr int IndentAndMargins = 80;
+  const Owned<TKytBox> prototype = MakeOwned<TKytBox>(KytModel::Kyt8, "00:00:00");
+  TLParamDef columns;
+  const int count = prototype->GetParamDefs(columns, TParamsOpt{});
+  int width = IndentAndMargins;
+  for (int i = 0; i < count && i < static_cast<int>(columns.size()); ++i) width += columns[static_cast<std::size_t>(i)].Width;
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? std::min(width, screen->availableGeometry().width()) : width;
+}
+
 }  // namespace
 
 TKytMainWindow::TKytMainWindow(const TImagedata& images, const TAppPlatform& platform, QWidget* parent)
@@ -87,13 +102,20 @@ TKytMainWindow::TKytMainWindow(const TImagedata& images, const TAppPlatform& pla
   layout->addWidget(nodeFilter_);
   layout->addWidget(vornBrowser_, 1);
   layout->addLayout(MakeSetRow());
-  resize(FirstClientSize.width(), std::max(FirstClientSize.height(), sizeHint().height()));
+  const QSize firstSize(std::max(FirstClientSize.width(), WidestNodeRow()),
+                        std::max(FirstClientSize.height(), sizeHint().height()));
+  resize(firstSize);
 
   FormCreate(platform);
   InstallEditorWindows(images, platform);
+  if (platform.Session) {
+    session_ = std::make_unique<TWindowSession>(*platform.Session);
+    session_->Restore(*this, firstSize);
+  }
 }
 
 TKytMainWindow::~TKytMainWindow() {
+  if (session_) session_->Save(*this);
   boxes_->SetNodeDialogs(nullptr);
   StopNotifications();
   outputs_.reset();

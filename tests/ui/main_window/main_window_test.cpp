@@ -27,6 +27,7 @@
 #include "ui/browser/vorn_browser.h"
 #include "ui/images/image_data.h"
 #include "ui/main_window/kyt_browser_app.h"
+#include "scoped_temp_dir.h"
 #include "window_test_support.h"
 
 namespace kyt::test {
@@ -375,6 +376,41 @@ TEST_F(MainWindowTest, TheFilterBoxKeepsTheMatchingNodesAndJudgesANodeAgainWhenI
 
   Type("NodeFilter", "");
   EXPECT_EQ(NodeNames().size(), 5u);
+}
+
+}  // namespace
+}  // namespace kyt::test
+
+namespace kyt::test {
+namespace {
+
+TEST_F(MainWindowTest, TheNextStartShowsTheWindowAsItWasLeft) {
+  platform::testing::ScopedTempDir folder;
+  sessionFile = folder.Path() / "Session.ini";
+  OpenWindow();
+  // A first start opens wide enough for a node's columns, as far as the screen allows.
+  EXPECT_GT(window->width(), 600);
+  Hear(NamedReply(1, "Stage", Ipv4Address(10, 0, 0, 2)), Ipv4Address(10, 0, 0, 2));
+  TVornObject* node = window->Boxes().SubAt(0);
+  const int firmware = ColumnOf(node, "Firmware");
+  Browser().ShowObject(node);
+  QCoreApplication::processEvents();
+  Tree().Header()->resizeSection(firmware, 93);
+  Browser().SetZoom(120);
+  Tree().SetExpanded(Browser().FindNode(&window->Outputs()), true);
+  FillSetRow("02:4B:59:10:00:01", {"10", "0", "0", "99"});
+  window->resize(640, 480);
+  window.reset();
+
+  OpenWindow();
+  EXPECT_EQ(window->size(), QSize(640, 480));
+  EXPECT_EQ(Browser().Zoom(), 120);
+  EXPECT_TRUE(Browser().FindNode(&window->Outputs())->Expanded);
+  EXPECT_EQ(Control<QLineEdit>("MacAddress").text(), "02:4B:59:10:00:01");
+  EXPECT_EQ(Control<QLineEdit>("IP4").text(), "99");
+  Hear(NamedReply(1, "Stage", Ipv4Address(10, 0, 0, 2)), Ipv4Address(10, 0, 0, 2));
+  node = window->Boxes().SubAt(0);
+  EXPECT_EQ(Browser().ColumnSetOf(Browser().FindNode(node))->At(firmware)->Descriptor.Width, 93);
 }
 
 }  // namespace

@@ -19,11 +19,13 @@
 #include "kyt/kyt_box.h"
 #include "kyt/kyt_boxes.h"
 #include "kyt/mac_address.h"
+#include "platform/interface_choice.h"
 #include "midi/midi_devices.h"
 #include "ui/browser/vorn_browser.h"
 #include "ui/frames/kyt_props_frames.h"
 #include "ui/images/image_data.h"
 #include "ui/main_window/app_root.h"
+#include "ui/main_window/interface_choice_box.h"
 #include "ui/main_window/node_list_filter.h"
 #include "ui/main_window/set_ip_row.h"
 #include "ui/main_window/window_session.h"
@@ -99,19 +101,35 @@ TKytMainWindow::TKytMainWindow(const TImagedata& images, const TAppPlatform& pla
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(WindowMargins);
   layout->setSpacing(BrowserToSetRow);
-  layout->addWidget(nodeFilter_);
+  auto* topRow = new QHBoxLayout;
+  topRow->addWidget(nodeFilter_, 1);
+  layout->addLayout(topRow);
   layout->addWidget(vornBrowser_, 1);
   layout->addLayout(MakeSetRow());
+
+  // The interface chosen last time is used again unless the command line names one.
+  TAppPlatform chosen = platform;
+  if (platform.Session) {
+    session_ = std::make_unique<TWindowSession>(*platform.Session);
+    if (!chosen.Interface && !session_->RememberedInterface().empty())
+      chosen.Interface = platform::ResolveInterface(session_->RememberedInterface(), platform.Sockets.InterfaceAddresses());
+  }
+  FormCreate(chosen);
+  interfaceChoice_ = new TInterfaceChoiceBox(
+      platform.Sockets, *boxes_,
+      [this](const std::string& name, const std::string& failure) {
+        if (session_) session_->RememberInterface(name);
+        ShowMessage(QString::fromStdString(failure), !failure.empty());
+      },
+      this);
+  topRow->insertWidget(0, interfaceChoice_);
+  if (platform.Sockets.InterfaceAddresses().empty()) ShowMessage(TInterfaceChoiceBox::NoInterface, true);
   const QSize firstSize(std::max(FirstClientSize.width(), WidestNodeRow()),
                         std::max(FirstClientSize.height(), sizeHint().height()));
   resize(firstSize);
 
-  FormCreate(platform);
   InstallEditorWindows(images, platform);
-  if (platform.Session) {
-    session_ = std::make_unique<TWindowSession>(*platform.Session);
-    session_->Restore(*this, firstSize);
-  }
+  if (session_) session_->Restore(*this, firstSize);
 }
 
 TKytMainWindow::~TKytMainWindow() {

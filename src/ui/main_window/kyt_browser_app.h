@@ -35,6 +35,7 @@ class TDmxEtherOutputs;
 class TImagedata;
 class TKytBoxes;
 class TMidiDevices;
+class TInterfaceChoiceBox;
 class TNodeListFilter;
 class TVornBrowser;
 class TWindowSession;
@@ -109,6 +110,7 @@ class TKytMainWindow final : public TBasicVornAppForm {
   QAction* editBoxesAction_ = nullptr;
   TVornBrowser* vornBrowser_;
   TNodeListFilter* nodeFilter_ = nullptr;
+  TInterfaceChoiceBox* interfaceChoice_ = nullptr;
   std::unique_ptr<TWindowSession> session_;
   QLineEdit* macAddress_ = nullptr;
   std::array<QLineEdit*, 4> ip_{};

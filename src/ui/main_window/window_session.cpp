@@ -16,6 +16,7 @@ constexpr const char* GeometryKey = "Window/Geometry";
 constexpr const char* ZoomKey = "Window/Zoom";
 constexpr const char* OpenRowsKey = "Window/OpenRows";
 constexpr const char* SetRowKey = "SetRow/";
+constexpr const char* InterfaceKey = "Network/Interface";
 constexpr const char* SetRowFields[] = {"MacAddress", "Ip1", "Ip2", "Ip3", "IP4"};
 
 // Rows of one class share their widths, so the key is the class's registered name.
@@ -74,6 +75,14 @@ void TWindowSession::Restore(TKytMainWindow& window, QSize firstSize) {
     if (auto* edit = window.findChild<QLineEdit*>(field); edit && settings_.contains(QString(SetRowKey) + field))
       edit->setText(settings_.value(QString(SetRowKey) + field).toString());
   }
+}
+
+std::string TWindowSession::RememberedInterface() const {
+  return settings_.value(InterfaceKey).toString().toStdString();
+}
+
+void TWindowSession::RememberInterface(const std::string& name) {
+  settings_.setValue(InterfaceKey, QString::fromStdString(name));
 }
 
 void TWindowSession::Save(TKytMainWindow& window) {

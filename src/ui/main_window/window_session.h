@@ -4,6 +4,7 @@
 // column widths the user chose (per row class), and what was last typed in the Set row.
 #include <QSettings>
 #include <filesystem>
+#include <string>
 
 namespace kyt {
 
@@ -18,6 +19,9 @@ class TWindowSession {
   void Restore(TKytMainWindow& window, QSize firstSize);
   // Keeps what the window shows now; called as the window closes.
   void Save(TKytMainWindow& window);
+  // The name of the interface the user chose last; empty for the system's choice.
+  std::string RememberedInterface() const;
+  void RememberInterface(const std::string& name);
 
  private:
   QSettings settings_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -411,6 +412,37 @@ TEST_F(MainWindowTest, TheNextStartShowsTheWindowAsItWasLeft) {
   Hear(NamedReply(1, "Stage", Ipv4Address(10, 0, 0, 2)), Ipv4Address(10, 0, 0, 2));
   node = window->Boxes().SubAt(0);
   EXPECT_EQ(Browser().ColumnSetOf(Browser().FindNode(node))->At(firmware)->Descriptor.Width, 93);
+}
+
+}  // namespace
+}  // namespace kyt::test
+
+namespace kyt::test {
+namespace {
+
+TEST_F(MainWindowTest, TheInterfaceChosenInTheWindowTakesTheNodeSocketsAndIsUsedAgainNextTime) {
+  platform::testing::ScopedTempDir folder;
+  sessionFile = folder.Path() / "Session.ini";
+  OpenWindow();
+  auto& choice = Control<QComboBox>("InterfaceChoice");
+  const platform::InterfaceAddress host = network.InterfaceAddresses().front();
+  ASSERT_EQ(choice.count(), 2);
+  EXPECT_EQ(choice.itemText(0), "System's choice");
+  EXPECT_EQ(choice.itemText(1).toStdString(), host.Name + " \u2014 " + host.Address.ToString());
+  EXPECT_EQ(choice.currentIndex(), 0);
+  EXPECT_FALSE(window->Boxes().Interface());
+
+  emit choice.activated(1);
+  EXPECT_EQ(window->Boxes().Interface(), host.Address);
+  EXPECT_TRUE(window->Boxes().Started());
+  // The nodes are still heard on the sockets that moved.
+  Hear(NamedReply(1, "Stage", Ipv4Address(10, 0, 0, 2)), Ipv4Address(10, 0, 0, 2));
+  EXPECT_EQ(NodeNames(), (std::vector<std::string>{"Stage"}));
+
+  window.reset();
+  OpenWindow();
+  EXPECT_EQ(window->Boxes().Interface(), host.Address);
+  EXPECT_EQ(Control<QComboBox>("InterfaceChoice").currentIndex(), 1);
 }
 
 }  // namespace

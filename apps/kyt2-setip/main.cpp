@@ -19,6 +19,7 @@
 #include "midi/register_midi.h"
 #include "model/log_sink.h"
 #include "platform/ipv4_address.h"
+#include "platform/libusb/libusb_box_watcher.h"
 #include "platform/qt/qsettings_registry.h"
 #include "platform/qt/qt_dispatcher.h"
 #include "platform/qt/qt_log_sink.h"
@@ -29,6 +30,7 @@
 #include "ui/images/image_data.h"
 #include "ui/main_window/kyt_browser_app.h"
 #include "ui/main_window/product_title.h"
+#include "usb_dmx/register_usb_dmx.h"
 
 namespace {
 
@@ -64,6 +66,7 @@ int main(int argc, char** argv) {
   RegisterConnectionTypes();
   RegisterKytTypes();
   RegisterMidiTypes();
+  RegisterUsbDmxTypes();
   ApplyProductTitle(version::ProductName);
 
   QCommandLineParser parser;
@@ -135,7 +138,7 @@ int main(int argc, char** argv) {
               << "\n";
   }
   TKytMainWindow window(imagedata, TAppPlatform{dispatcher, timers, sockets, clock, interface, definitions, maxNodes,
-                                                KytReadPacing, outputs, &midi});
+                                                KytReadPacing, outputs, &midi, platform::OpenLibUsbBoxWatcher});
   window.show();
   if (editedNode) window.EditNodeWhenHeard(*editedNode);
   return QApplication::exec();

@@ -16,7 +16,8 @@ struct UsbBoxArrival {
   std::uint16_t VendorId = 0;
   std::uint16_t ProductId = 0;
   std::string Location;  // bus and port path, e.g. "1-4.2"
-  std::unique_ptr<UsbPipeDevice> Device;
+  std::unique_ptr<UsbPipeDevice> Device;  // none when the box could not be opened
+  std::string Problem;                    // why not, in one line
 };
 
 // The (vendor, product) ids to look for.
@@ -31,8 +32,9 @@ class UsbBoxWatcher {
   virtual ~UsbBoxWatcher() = default;
   // Empty while boxes can be found; otherwise one line saying why not.
   virtual std::string Unavailable() const = 0;
-  // One line for each box found that could not be opened (no access, taken); cleared when read.
-  virtual std::vector<std::string> TakeProblems() = 0;
 };
+
+// Starts a watcher that reports to the handler.
+using UsbBoxWatcherFactory = std::function<std::unique_ptr<UsbBoxWatcher>(UsbIds ids, UsbArrivalHandler onArrival)>;
 
 }  // namespace kyt::platform

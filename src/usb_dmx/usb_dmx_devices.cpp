@@ -31,6 +31,7 @@ TVbox2* TUsbDmxDevices::FindBox(const std::string& location) const {
 }
 
 TVbox2* TUsbDmxDevices::BoxArrived(platform::UsbBoxArrival arrival) {
+  if (!arrival.Device) return nullptr;
   if (TVbox2* known = FindBox(arrival.Location)) {
     if (known->Serving()) return nullptr;
     known->Attach(std::move(arrival.Device));

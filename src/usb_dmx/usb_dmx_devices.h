@@ -39,7 +39,7 @@ class TUsbDmxDevices : public TVornObject {
   void Add(TVornObject* adapter);
   // A box that was found: the box listed at the same place gets the device when it is no longer
   // served; otherwise a new box of the arrival's model joins the row and starts. Answers the box, or
-  // none when the ids belong to no known model or a served box is at that place.
+  // none when there is no device, the ids belong to no known model or a served box is at that place.
   TVbox2* BoxArrived(platform::UsbBoxArrival arrival);
   TVbox2* FindBox(const std::string& location) const;
 

@@ -309,11 +309,14 @@ void TVbox2::InPass() {
     const auto index = static_cast<std::int32_t>(i);
     if (out->BlockEnabled(index)) out->Block(index)->WriteRange(inputSlots_[i], 0, InputLevel(i) < RefreshLevel);
   }
+  const auto worked = std::chrono::steady_clock::now() - start;
+  inPassWorkNs_.fetch_add(std::chrono::duration_cast<std::chrono::nanoseconds>(worked).count(), std::memory_order_acq_rel);
+  inPasses_.fetch_add(1, std::memory_order_acq_rel);
   if (!outputActive_) {
     stop_.SleepFor(IdlePause);
     return;
   }
-  const auto spent = std::lround(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  const auto spent = std::lround(std::chrono::duration<double, std::milli>(worked).count());
   stop_.SleepFor(spent < PassPeriod.count() ? PassPeriod - std::chrono::milliseconds(spent) : ShortPause);
 }
 

@@ -78,6 +78,10 @@ class TVbox2 : public TDmxAdapter {
   // Whether the workers run; false once the box was pulled out or never answered.
   bool Serving() const { return serving_.load(std::memory_order_acquire); }
   std::uint16_t MidiPackets() const { return midiPackets_.load(std::memory_order_relaxed); }
+  // The "In 0" passes so far and the time they worked, their sleeps left out: what a pass costs
+  // against its 30 ms period.
+  std::uint64_t InPasses() const { return inPasses_.load(std::memory_order_acquire); }
+  std::chrono::nanoseconds InPassWork() const { return std::chrono::nanoseconds(inPassWorkNs_.load(std::memory_order_acquire)); }
   std::uint8_t InputLevel(std::size_t port) const { return inputLevel_.at(port).load(std::memory_order_relaxed); }
   bool Termination(std::size_t port) const { return termination_.at(port) != 0; }
   bool Bypass(std::size_t port) const { return bypass_.at(port) != 0; }
@@ -109,6 +113,7 @@ class TVbox2 : public TDmxAdapter {
   std::string GetIdText() override { return IdentityText(); }
   void SetEnabled(bool on) override;
   bool HasSetupFrame() override { return true; }
+  TFrameClass PropertyFrameClass() override { return TFrameClass::UsbBox; }
 
   void* FieldAddress(TSFieldKind kind, std::int32_t fieldId) override;
   void SetField(TSFieldKind kind, std::int32_t fieldId, bool broadcast, const void* value) override;
@@ -195,6 +200,8 @@ class TVbox2 : public TDmxAdapter {
   std::atomic<std::uint8_t> model_{NoModel};
   std::atomic<bool> midiInputOpen_{false};
   std::atomic<std::uint16_t> midiPackets_{0};
+  std::atomic<std::uint64_t> inPasses_{0};
+  std::atomic<std::int64_t> inPassWorkNs_{0};
   std::array<std::atomic<std::uint8_t>, box_wire::PortLimit> inputLevel_{};
   std::unique_ptr<TPendingReplies> pending_;  // guarded by pendingMutex_
   std::mutex pendingMutex_;

@@ -8,7 +8,6 @@ namespace {
 constexpr std::size_t Record = 64;
 constexpr std::size_t BatchRecords = 11;
 constexpr std::size_t Chunk = 59;
-constexpr std::size_t LogLimit = 1024;
 constexpr std::uint8_t HelloCommand = 2;
 constexpr std::uint8_t InputRequest = 5;
 
@@ -34,11 +33,9 @@ struct FakeUsbBox::State {
   std::map<std::uint8_t, std::deque<Command>> Pipes;  // by pipe number
   std::array<Universe, 4> InputSlots{};
   std::array<std::uint8_t, 4> InputLevels{};
-  std::deque<Command> Log;
   std::map<std::uint8_t, std::size_t> Counts;
   std::map<std::uint8_t, Command> Last;
   int Closes = 0;
-  std::uint64_t Transfers = 0;
 
   // Called with the mutex held.
   void Answer(const Command& command) {
@@ -111,15 +108,12 @@ class FakeUsbBox::Handle final : public UsbPipeDevice {
 
   UsbTransfer Write(std::span<const std::uint8_t> bytes, std::chrono::milliseconds) override {
     std::lock_guard lock(state_->Mutex);
-    ++state_->Transfers;
     if (closed_ || !state_->Plugged) return {UsbTransferStatus::Gone, 0};
     Command command(bytes.begin(), bytes.end());
     if (!command.empty()) {
       ++state_->Counts[command[0]];
       state_->Last[command[0]] = command;
     }
-    state_->Log.push_back(command);
-    if (state_->Log.size() > LogLimit) state_->Log.pop_front();
     state_->Answer(command);
     state_->Changed.notify_all();
     return {UsbTransferStatus::Done, bytes.size()};
@@ -127,7 +121,6 @@ class FakeUsbBox::Handle final : public UsbPipeDevice {
 
   UsbTransfer Read(UsbInPipe pipe, std::span<std::uint8_t> buffer, std::chrono::milliseconds timeout) override {
     std::unique_lock lock(state_->Mutex);
-    ++state_->Transfers;
     auto& queue = state_->Pipes[static_cast<std::uint8_t>(pipe)];
     state_->Changed.wait_for(lock, timeout, [&] { return closed_ || !state_->Plugged || !queue.empty(); });
     if (closed_ || !state_->Plugged) return {UsbTransferStatus::Gone, 0};
@@ -196,11 +189,6 @@ void FakeUsbBox::Plug() {
   state_->Plugged = true;
 }
 
-std::vector<FakeUsbBox::Command> FakeUsbBox::Commands() const {
-  std::lock_guard lock(state_->Mutex);
-  return {state_->Log.begin(), state_->Log.end()};
-}
-
 std::size_t FakeUsbBox::CountOf(std::uint8_t type) const {
   std::lock_guard lock(state_->Mutex);
   const auto found = state_->Counts.find(type);
@@ -224,11 +212,6 @@ bool FakeUsbBox::WaitForCount(std::uint8_t type, std::size_t count, std::chrono:
 int FakeUsbBox::Closes() const {
   std::lock_guard lock(state_->Mutex);
   return state_->Closes;
-}
-
-std::uint64_t FakeUsbBox::Transfers() const {
-  std::lock_guard lock(state_->Mutex);
-  return state_->Transfers;
 }
 
 }  // namespace kyt::platform

@@ -53,8 +53,6 @@ class FakeUsbBox {
   void Plug();
 
   // ---- what it was sent ----
-  // The commands written, oldest first (the last 1024).
-  std::vector<Command> Commands() const;
   // How many commands of the type (their first byte) arrived.
   std::size_t CountOf(std::uint8_t type) const;
   // The last command of the type; empty when none arrived.
@@ -63,8 +61,6 @@ class FakeUsbBox {
   bool WaitForCount(std::uint8_t type, std::size_t count, std::chrono::milliseconds timeout) const;
   // How many handles were closed (each counts once, however often Close is called).
   int Closes() const;
-  // Every transfer a handle called, counted: read and write attempts, failed ones included.
-  std::uint64_t Transfers() const;
 
  private:
   class Handle;

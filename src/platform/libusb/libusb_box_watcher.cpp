@@ -54,11 +54,6 @@ class LibUsbBoxWatcher final : public UsbBoxWatcher {
 
   std::string Unavailable() const override { return unavailable_; }
 
-  std::vector<std::string> TakeProblems() override {
-    std::lock_guard lock(mutex_);
-    return std::exchange(problems_, {});
-  }
-
  private:
   static int LIBUSB_CALL HotplugEvent(libusb_context*, libusb_device* device, libusb_hotplug_event event,
                                       void* watcher) {
@@ -127,14 +122,17 @@ class LibUsbBoxWatcher final : public UsbBoxWatcher {
       if (result != LIBUSB_SUCCESS) libusb_close(handle);
     }
     if (result != LIBUSB_SUCCESS) {
-      std::lock_guard lock(mutex_);
-      opened_.erase(location);
-      problems_.push_back("USB DMX box at " + location + " cannot be opened: " + libusb_strerror(result) +
-                          (result == LIBUSB_ERROR_ACCESS ? " (see the udev rule in the README)" : ""));
+      {
+        std::lock_guard lock(mutex_);
+        opened_.erase(location);
+      }
+      onArrival_(UsbBoxArrival{descriptor.idVendor, descriptor.idProduct, location, nullptr,
+                               "the USB DMX box at " + location + " cannot be opened: " + libusb_strerror(result) +
+                                   (result == LIBUSB_ERROR_ACCESS ? " (see the udev rule in the README)" : "")});
       return;
     }
     onArrival_(UsbBoxArrival{descriptor.idVendor, descriptor.idProduct, location,
-                             MakeLibUsbPipeDevice(context_, handle)});
+                             MakeLibUsbPipeDevice(context_, handle), {}});
   }
 
   const UsbIds ids_;
@@ -147,7 +145,6 @@ class LibUsbBoxWatcher final : public UsbBoxWatcher {
   std::mutex mutex_;
   std::vector<libusb_device*> arrived_;  // referenced; guarded by mutex_
   std::set<std::string> opened_;         // locations of the boxes handed out; guarded by mutex_
-  std::vector<std::string> problems_;    // guarded by mutex_
   std::thread thread_;
 };
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <climits>
+#include <mutex>
 #include <shared_mutex>
 
 #include "platform/libusb/libusb_context.h"

@@ -28,6 +28,8 @@
 #include "ui/browser/vorn_browser.h"
 #include "ui/images/image_data.h"
 #include "ui/main_window/kyt_browser_app.h"
+#include "usb_dmx/register_usb_dmx.h"
+#include "usb_dmx/usb_dmx_devices.h"
 
 namespace kyt::test {
 
@@ -43,13 +45,15 @@ class WindowTest : public ::testing::Test {
     RegisterConnectionTypes();
     RegisterKytTypes();
     RegisterMidiTypes();
+    RegisterUsbDmxTypes();
   }
 
   void TearDown() override { window.reset(); }
 
   void OpenWindow() {
     window = std::make_unique<TKytMainWindow>(pictures,
-                                              TAppPlatform{dispatcher, timers, network, clock, {}, {}, {}, {}, outputsFile, &midi});
+                                              TAppPlatform{dispatcher, timers, network, clock, {}, {}, {}, {}, outputsFile, &midi,
+                                                           openUsbBoxes});
     window->show();
     QCoreApplication::processEvents();
   }
@@ -101,6 +105,8 @@ class WindowTest : public ::testing::Test {
   std::optional<std::filesystem::path> outputsFile;
   // The MIDI devices the window lists: none unless a test names some.
   platform::FakeMidiBackend midi;
+  // Starts the window's USB box watcher; none: the window has no USB access.
+  platform::UsbBoxWatcherFactory openUsbBoxes;
   std::unique_ptr<TKytMainWindow> window;
 };
 

@@ -114,21 +114,22 @@ void TVbox2::StopWorkers() {
 }
 
 void TVbox2::CreateMidiPorts() {
-  midiOut_ = Create<TVBMidiOut>();
-  midiOut_->SetBox(this);
+  midiOut_ = NewMidiPort<TVBMidiOut>(" Midi Out", midiOutputs_);
   SetMidiOutPort(midiOut_);
-  midiOut_->SetEnabled(IsEnabled());
-  midiOut_->SetName(IdentityText() + " Midi Out");
-  midiIn_ = Create<TVBMidiIn>();
-  midiIn_->SetBox(this);
+  midiIn_ = NewMidiPort<TVBMidiIn>(" Midi In", midiInputs_);
   SetMidiInPort(midiIn_);
-  midiIn_->SetEnabled(IsEnabled());
-  midiIn_->SetName(IdentityText() + " Midi In");
-  for (auto [port, list] : {std::pair<TVornObject*, TMidiPortList*>{midiOut_, midiOutputs_}, {midiIn_, midiInputs_}}) {
-    TVornObject* owner = list ? static_cast<TVornObject*>(list) : this;
-    owner->EnsureSubObjects();
-    owner->AddSub(port, true);
-  }
+}
+
+template <class Port>
+Port* TVbox2::NewMidiPort(const char* suffix, TMidiPortList* list) {
+  Port* port = Create<Port>();
+  port->SetBox(this);
+  port->SetEnabled(IsEnabled());
+  port->SetName(IdentityText() + suffix);
+  TVornObject* owner = list ? static_cast<TVornObject*>(list) : this;
+  owner->EnsureSubObjects();
+  owner->AddSub(port, true);
+  return port;
 }
 
 void TVbox2::RemoveMidiPorts() {

@@ -131,6 +131,9 @@ class TVbox2 : public TDmxAdapter {
   void StartWorkers();
   void StopWorkers();
   void CreateMidiPorts();
+  // A MIDI port of the box named after it, in the list or else under the box.
+  template <class Port>
+  Port* NewMidiPort(const char* suffix, TMidiPortList* list);
   void RemoveMidiPorts();
   bool EnableHook(TDmxBlock& block, bool asking);
   void SendPortConfiguration();

@@ -96,12 +96,13 @@ void TVbox2::StartWorkers() {
   stop_.Reset();
   greeted_ = false;
   serving_.store(true, std::memory_order_release);
-  // Both exist before either runs: a worker that stops serving ends them both.
+  // A worker that stops serving ends both through this flag; it never touches the thread objects,
+  // which the main thread may be replacing at that moment.
+  servingEnded_ = std::make_unique<TAppClosing>();
   generalWorker_ = std::make_unique<TVThread>(
-      TVThread::Settings{"General In", GeneralInPauseMs, [this] { GeneralInPass(); }}, true);
-  inWorker_ = std::make_unique<TVThread>(TVThread::Settings{"In 0", NoPause, [this] { InPass(); }}, true);
-  generalWorker_->Start();
-  inWorker_->Start();
+      TVThread::Settings{"General In", GeneralInPauseMs, [this] { GeneralInPass(); }, {}, nullptr, servingEnded_.get()});
+  inWorker_ = std::make_unique<TVThread>(
+      TVThread::Settings{"In 0", NoPause, [this] { InPass(); }, {}, nullptr, servingEnded_.get()});
 }
 
 void TVbox2::StopWorkers() {
@@ -284,9 +285,8 @@ void TVbox2::ReportDetected(bool on) {
 void TVbox2::StopServing() {
   serving_.store(false, std::memory_order_release);
   CloseDevice();
+  servingEnded_->Set();
   stop_.Set();
-  generalWorker_->Terminate();
-  inWorker_->Terminate();
 }
 
 void TVbox2::InPass() {

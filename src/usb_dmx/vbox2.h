@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "connections/dmx_adapter.h"
+#include "notify/app_closing.h"
 #include "platform/usb_pipe_device.h"
 #include "usb_dmx/box_models.h"
 #include "usb_dmx/box_wire.h"
@@ -162,6 +163,7 @@ class TVbox2 : public TDmxAdapter {
   // Set before the workers start; replaced only while they are stopped.
   std::unique_ptr<platform::UsbPipeDevice> device_;
   std::atomic<bool> deviceClosed_{false};
+  std::unique_ptr<TAppClosing> servingEnded_;  // both workers end once it is set; made with them
   std::unique_ptr<TVThread> inWorker_;
   std::unique_ptr<TVThread> generalWorker_;
   TStopSignal stop_;

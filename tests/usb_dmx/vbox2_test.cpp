@@ -224,6 +224,26 @@ TEST_F(VboxTest, InputBatchesReachTheOutBlocksWithTheirLevels) {
   EXPECT_EQ(box->OutArea()->Block(1)->Data(), FakeUsbBox::Universe{});
 }
 
+TEST_F(VboxTest, ABatchOutOfStepDropsItsLeadingRecordsAndReadsOnUntilItIsInStep) {
+  MakeBox().OpenAreas();
+  box->SetBlockDirection(3, bdOut);
+  const FakeUsbBox::Universe slots = Pattern(11);
+  fake->SetInput(3, slots, 1);
+  // Three records out of step push the last universe records out of the batch.
+  fake->SetOutOfStepRecords(3);
+  box->Start();
+  ASSERT_TRUE(RunUntil([&] { return box->InfoReceived(); }));
+  const std::size_t requests = fake->CountOf(cmdInput);
+  ASSERT_TRUE(fake->WaitForCount(cmdInput, requests + 2, Patience));
+  EXPECT_EQ(box->OutArea()->Block(3)->Data(), slots);
+  // Every pass reads one whole batch in step: the records out of step, which carry level 255, are
+  // dropped, and no pass is left with the rest of another's batch (level 1 or 0).
+  for (std::size_t pass = 3; pass < 8; ++pass) {
+    ASSERT_TRUE(fake->WaitForCount(cmdInput, requests + pass, Patience));
+    EXPECT_EQ(box->InputLevel(3), 1) << pass;
+  }
+}
+
 TEST_F(VboxTest, MidiGoesOutThroughTheBoxOnlyWhileItIsDetected) {
   MakeBox(4, true).OpenAreas();
   TVBMidiOut& out = *box->MidiOut();

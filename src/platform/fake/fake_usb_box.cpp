@@ -33,6 +33,7 @@ struct FakeUsbBox::State {
   std::map<std::uint8_t, std::deque<Command>> Pipes;  // by pipe number
   std::array<Universe, 4> InputSlots{};
   std::array<std::uint8_t, 4> InputLevels{};
+  std::uint8_t OutOfStepRecords = 0;
   std::map<std::uint8_t, std::size_t> Counts;
   std::map<std::uint8_t, Command> Last;
   int Closes = 0;
@@ -45,7 +46,7 @@ struct FakeUsbBox::State {
       Pipes[1].push_back(IdentityReply());
       Pipes[1].push_back(ExtraIdentityReply());
     } else if (command[0] == InputRequest && command.size() >= 3 && command[2] < 4) {
-      Pipes[InputPipe(command[2])].push_back(InputBatch(command[2]));
+      QueueInput(command[2]);
     }
   }
 
@@ -84,20 +85,34 @@ struct FakeUsbBox::State {
     return reply;
   }
 
-  // Nine records carry the universe, two empty ones fill the batch.
-  Command InputBatch(std::uint8_t port) const {
-    Command batch(Record * BatchRecords, 0);
-    for (std::size_t r = 0, first = 0; first < 512; ++r, first += Chunk) {
-      const std::size_t count = std::min(Chunk, 512 - first);
-      std::uint8_t* record = batch.data() + r * Record;
-      record[0] = port;
-      record[1] = InputLevels[port];
-      record[2] = static_cast<std::uint8_t>(first);
-      record[3] = static_cast<std::uint8_t>(first >> 8);
-      record[4] = static_cast<std::uint8_t>(count);
-      std::copy_n(InputSlots[port].begin() + static_cast<std::ptrdiff_t>(first), count, record + 5);
+  // Nine records carry the universe, after the records out of step; empty ones fill the batch. The
+  // records pushed out of the batch by those out of step follow record by record.
+  void QueueInput(std::uint8_t port) {
+    std::vector<Command> records;
+    // Records out of step carry the highest level: a reader that keeps them reports it.
+    for (std::size_t r = 0; r < OutOfStepRecords; ++r) records.push_back(InputRecord(port, 0xFF, Chunk, Chunk, 0xEE));
+    for (std::size_t first = 0; first < 512; first += Chunk) {
+      Command record = InputRecord(port, InputLevels[port], first, std::min(Chunk, 512 - first), 0);
+      std::copy_n(InputSlots[port].begin() + static_cast<std::ptrdiff_t>(first), record[4], record.begin() + 5);
+      records.push_back(std::move(record));
     }
-    return batch;
+    while (records.size() < BatchRecords + OutOfStepRecords) records.emplace_back(Record, 0);
+    Command batch;
+    for (std::size_t r = 0; r < BatchRecords; ++r) batch.insert(batch.end(), records[r].begin(), records[r].end());
+    auto& pipe = Pipes[InputPipe(port)];
+    pipe.push_back(std::move(batch));
+    for (std::size_t r = BatchRecords; r < records.size(); ++r) pipe.push_back(records[r]);
+  }
+
+  static Command InputRecord(std::uint8_t port, std::uint8_t level, std::size_t first, std::size_t count,
+                             std::uint8_t fill) {
+    Command record(Record, fill);
+    record[0] = port;
+    record[1] = level;
+    record[2] = static_cast<std::uint8_t>(first);
+    record[3] = static_cast<std::uint8_t>(first >> 8);
+    record[4] = static_cast<std::uint8_t>(count);
+    return record;
   }
 };
 
@@ -165,6 +180,11 @@ void FakeUsbBox::SetInput(std::uint8_t port, const Universe& slots, std::uint8_t
   std::lock_guard lock(state_->Mutex);
   state_->InputSlots.at(port) = slots;
   state_->InputLevels.at(port) = level;
+}
+
+void FakeUsbBox::SetOutOfStepRecords(std::uint8_t count) {
+  std::lock_guard lock(state_->Mutex);
+  state_->OutOfStepRecords = count;
 }
 
 void FakeUsbBox::QueueMidi(const std::vector<std::uint8_t>& bytes) {

@@ -46,6 +46,9 @@ class FakeUsbBox {
   void SetAnswersHello(bool on);
   // The slots and level byte the box reports for an input port (0-based).
   void SetInput(std::uint8_t port, const Universe& slots, std::uint8_t level);
+  // Input batches start with this many records out of step (first slot past 0); the records that
+  // no longer fit in the batch follow as transfers of one record each.
+  void SetOutOfStepRecords(std::uint8_t count);
   // A MIDI reply (type 8) with the bytes, waiting on pipe 1.
   void QueueMidi(const std::vector<std::uint8_t>& bytes);
   // Pulls the box out: transfers in progress and later ones answer Gone.

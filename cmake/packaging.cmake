@@ -1,10 +1,13 @@
 # Installation (cmake --install, make install) and the Debian package (cpack -G DEB): the three
-# programs, the desktop entry and icon, and the manual pages.
+# programs, the desktop entry and icon, the manual pages and the udev rule of the USB DMX boxes.
 include(GNUInstallDirs)
 
 install(TARGETS kyt2-setip kytctl kytsim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES data/kyt2-setip.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES data/kyt2-setip.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+# The package's rule lands in /usr/lib/udev/rules.d; udev does not read the one a /usr/local
+# installation leaves (the README says where to copy it).
+install(FILES packaging/60-kyt-usb-dmx.rules DESTINATION lib/udev/rules.d)
 
 # The manual pages are written in roff in docs/man/ and compressed at build time, as Debian keeps
 # them (-n: no time stamp, so the package is the same for the same sources).

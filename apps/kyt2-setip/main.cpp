@@ -21,6 +21,7 @@
 #include "platform/host_info.h"
 #include "platform/interface_choice.h"
 #include "platform/ipv4_address.h"
+#include "platform/libusb/libusb_box_watcher.h"
 #include "platform/qt/qsettings_registry.h"
 #include "platform/qt/qt_dispatcher.h"
 #include "platform/qt/qt_log_sink.h"
@@ -31,6 +32,7 @@
 #include "ui/images/image_data.h"
 #include "ui/main_window/kyt_browser_app.h"
 #include "ui/main_window/product_title.h"
+#include "usb_dmx/register_usb_dmx.h"
 
 namespace {
 
@@ -69,6 +71,7 @@ int main(int argc, char** argv) {
   RegisterConnectionTypes();
   RegisterKytTypes();
   RegisterMidiTypes();
+  RegisterUsbDmxTypes();
   ApplyProductTitle(version::ProductName);
 
   QCommandLineParser parser;
@@ -143,7 +146,8 @@ int main(int argc, char** argv) {
               << error.what() << "\n";
   }
   TKytMainWindow window(imagedata, TAppPlatform{dispatcher, timers, sockets, clock, interface, definitions, maxNodes,
-                                                KytReadPacing, outputs, &midi, session});
+                                                KytReadPacing, outputs, &midi, platform::OpenLibUsbBoxWatcher,
+                                                session});
   window.show();
   if (editedNode) window.EditNodeWhenHeard(*editedNode);
   return QApplication::exec();

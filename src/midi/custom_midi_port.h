@@ -38,6 +38,9 @@ class tCustomMidiPort : public TConnection {
   void SetPlatform(const TMidiPlatform& platform) { platform_ = platform; }
   const TMidiPlatform& Platform() const { return platform_; }
 
+  // Whether the port stands for one of the system's MIDI devices (the port lists refill those);
+  // ports of other hardware that join a list answer false and are left alone.
+  virtual bool IsSystemDevice() const { return true; }
   std::uint32_t DeviceId() const { return deviceId_; }
   void SetDeviceId(std::uint32_t id) { deviceId_ = id; }
   std::int32_t OpenResult() const { return openResult_; }

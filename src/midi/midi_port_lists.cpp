@@ -13,10 +13,13 @@ tCustomMidiPort* TMidiPortList::Port(std::int32_t index) const { return dynamic_
 
 void TMidiPortList::Fill(const TMidiPlatform& platform) {
   const std::vector<std::string> names = platform.Backend ? DeviceNames(*platform.Backend) : std::vector<std::string>{};
-  bool same = static_cast<std::size_t>(PortCount()) == names.size();
-  for (std::int32_t i = 0; same && i < PortCount(); ++i) same = Port(i)->GetName() == names[static_cast<std::size_t>(i)];
+  std::vector<tCustomMidiPort*> devicePorts;
+  for (std::int32_t i = 0; i < PortCount(); ++i)
+    if (tCustomMidiPort* port = Port(i); port && port->IsSystemDevice()) devicePorts.push_back(port);
+  bool same = devicePorts.size() == names.size();
+  for (std::size_t i = 0; same && i < devicePorts.size(); ++i) same = devicePorts[i]->GetName() == names[i];
   if (same) return;
-  while (PortCount() > 0) DeleteSubAt(PortCount() - 1, true);
+  for (tCustomMidiPort* port : devicePorts) DeleteSub(port, true);
   for (std::size_t i = 0; i < names.size(); ++i) {
     tCustomMidiPort* port = NewPort();
     port->SetName(names[i]);
@@ -24,7 +27,8 @@ void TMidiPortList::Fill(const TMidiPlatform& platform) {
     port->SetPlatform(platform);
     // A device the system lists is there: the port is enabled.
     port->SetEnabled(true);
-    AddSub(port, true);
+    // The system's devices come first, in their order; other ports follow them.
+    InsertSubAt(port, static_cast<std::int32_t>(i), true);
   }
 }
 

@@ -18,7 +18,8 @@ class TMidiPortList : public TVornnetObject {
   TMidiPortList();
 
   // Makes one port per device. While the devices are the same ones, in the same order, the ports
-  // stay as they are (open ones open); otherwise every port is replaced, open ones closed first.
+  // stay as they are (open ones open); otherwise every device port is replaced, open ones closed
+  // first. Ports of other hardware in the list (IsSystemDevice false) stay, after the device ports.
   void Fill(const TMidiPlatform& platform);
   std::int32_t PortCount() const { return std::max(SubCount(), 0); }
   tCustomMidiPort* Port(std::int32_t index) const;

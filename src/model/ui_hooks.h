@@ -13,6 +13,7 @@ enum class TFrameClass : std::uint8_t {
   SubLists,        // the output and input areas of an Ethernet output protocol, in two browsers
   NodeCollection,  // the predefined nodes of the node collection
   Node,            // a node's setup frame with its ports
+  UsbBox,          // a USB DMX box's ports, termination and bypass
 };
 
 // Picture sets a browser can show its rows with.

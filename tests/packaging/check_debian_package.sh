@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Usage: check_debian_package.sh BUILD_DIR VERSION
 # Makes the Debian package of the build, unpacks it with dpkg-deb -x into a scratch folder and
-# checks that it holds the programs, the desktop entry, the icon and the manual pages, that it
+# checks that it holds the programs, the desktop entry, the icon, the manual pages and the udev rule, that it
 # depends on Qt, and that each program run from the scratch folder prints its version.
 set -euo pipefail
 build=$1
@@ -16,7 +16,8 @@ dpkg-deb -x "$package" "$scratch/root"
 for file in usr/bin/kyt2-setip usr/bin/kytctl usr/bin/kytsim \
             usr/share/applications/kyt2-setip.desktop \
             usr/share/icons/hicolor/scalable/apps/kyt2-setip.svg \
-            usr/share/man/man1/kyt2-setip.1.gz usr/share/man/man1/kytctl.1.gz usr/share/man/man1/kytsim.1.gz; do
+            usr/share/man/man1/kyt2-setip.1.gz usr/share/man/man1/kytctl.1.gz usr/share/man/man1/kytsim.1.gz \
+            usr/lib/udev/rules.d/60-kyt-usb-dmx.rules; do
   [ -e "$scratch/root/$file" ] || { echo "missing from the package: $file"; exit 1; }
 done
 

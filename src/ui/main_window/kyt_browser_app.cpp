@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstdlib>
 #include <numeric>
 
 #include "ethernet_dmx/dmx_ether_outputs.h"
@@ -21,8 +22,10 @@
 #include "kyt/mac_address.h"
 #include "platform/interface_choice.h"
 #include "midi/midi_devices.h"
+#include "midi/midi_port_lists.h"
 #include "ui/browser/vorn_browser.h"
 #include "ui/frames/kyt_props_frames.h"
+#include "ui/frames/usb_dmx_props_frames.h"
 #include "ui/images/image_data.h"
 #include "ui/main_window/app_root.h"
 #include "ui/main_window/interface_choice_box.h"
@@ -33,6 +36,7 @@
 #include "ui/props/frame_registry.h"
 #include "ui/windows/object_windows.h"
 #include "ui/windows/offered_blocks.h"
+#include "usb_dmx/usb_dmx_devices.h"
 
 namespace kyt {
 namespace {
@@ -135,8 +139,12 @@ TKytMainWindow::TKytMainWindow(const TImagedata& images, const TAppPlatform& pla
 TKytMainWindow::~TKytMainWindow() {
   if (session_) session_->Save(*this);
   boxes_->SetNodeDialogs(nullptr);
+  usbWatcher_.reset();
+  usbToken_.reset();
   StopNotifications();
   outputs_.reset();
+  // The boxes' MIDI ports sit in the MIDI row's lists: the boxes go while the lists are still there.
+  root_->DeleteSub(usbDmx_, false);
   vornBrowser_->MenuWindow().Windows = nullptr;
   editorWindows_.reset();
   // The filter is the browser's node filter, and the browser refers to the nodes: they go first.
@@ -161,6 +169,7 @@ void TKytMainWindow::FormCreate(const TAppPlatform& platform) {
   }
   ShowOutputs(platform);
   ShowMidi(platform);
+  ShowUsbDmx(platform);
   // The root's rows are the top-level rows; the collection's stays open.
   vornBrowser_->ExtraChildren = OfferedBlocks;
   vornBrowser_->SetAsListView(true);
@@ -184,6 +193,37 @@ void TKytMainWindow::ShowMidi(const TAppPlatform& platform) {
   midi_->Start(TMidiPlatform{platform.Midi, &platform.Dispatcher, &Notifications().AppClosing(), &platform.Clock});
 }
 
+void TKytMainWindow::ShowUsbDmx(const TAppPlatform& platform) {
+  usbDmx_ = Create<TUsbDmxDevices>();
+  root_->AddSub(usbDmx_, false);
+  const char* extraIds = std::getenv(BoxIdsVariable);
+  TBoxModelTable models = BoxModelTable(extraIds ? extraIds : "");
+  for (const std::string& entry : models.Rejected)
+    ShowMessage(QString("%1: \"%2\" is not vvvv:pppp=model").arg(BoxIdsVariable, QString::fromStdString(entry)), true);
+  platform::UsbIds ids;
+  for (const TBoxModel& model : models.Models) ids.emplace_back(model.VendorId, model.ProductId);
+  usbDmx_->SetSetup(TUsbDmxSetup{std::move(models), &platform.Dispatcher, &midi_->Inputs(), &midi_->Outputs()});
+  if (!platform.OpenUsbBoxes) {
+    usbDmx_->SetUnavailable("no USB access");
+    return;
+  }
+  usbToken_ = std::make_shared<TKytMainWindow*>(this);
+  usbWatcher_ = platform.OpenUsbBoxes(
+      std::move(ids), [&dispatcher = platform.Dispatcher, token = std::weak_ptr(usbToken_)](platform::UsbBoxArrival arrival) {
+        // A task must be copyable: the arrival travels in a shared box.
+        auto shared = std::make_shared<platform::UsbBoxArrival>(std::move(arrival));
+        dispatcher.Post([token, shared] {
+          if (const auto window = token.lock()) (*window)->UsbBoxArrived(std::move(*shared));
+        });
+      });
+  usbDmx_->SetUnavailable(usbWatcher_->Unavailable());
+}
+
+void TKytMainWindow::UsbBoxArrived(platform::UsbBoxArrival arrival) {
+  if (!arrival.Problem.empty()) ShowMessage(QString::fromStdString(arrival.Problem), true);
+  usbDmx_->BoxArrived(std::move(arrival));
+}
+
 TDmxEtherOutputs& TKytMainWindow::Outputs() const { return outputs_->Outputs(); }
 
 void TKytMainWindow::InstallEditorWindows(const TImagedata& images, const TAppPlatform& platform) {
@@ -193,6 +233,7 @@ void TKytMainWindow::InstallEditorWindows(const TImagedata& images, const TAppPl
   RegisterKytFrames(*frames_, [this, path = platform.Definitions]() -> std::string {
     return path ? SaveDefinitionsFile(*boxes_, *path) : "no definitions file is configured";
   });
+  RegisterUsbDmxFrames(*frames_);
   editorWindows_ = std::make_unique<TObjectWindows>(*this, *frames_);
   vornBrowser_->MenuWindow().Windows = editorWindows_.get();
   // The collection keeps the generic edit entry off its menu, so the window offers its editor itself,

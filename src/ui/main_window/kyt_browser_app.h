@@ -7,11 +7,13 @@
 #include <cstddef>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <optional>
 
 #include "kyt/mac_address.h"
 #include "model/sobject.h"
 #include "platform/ipv4_address.h"
+#include "platform/usb_box_watcher.h"
 #include "ui/dialogs/node_set_ip_dialog.h"
 #include "ui/main_window/basic_app_form.h"
 
@@ -37,6 +39,7 @@ class TKytBoxes;
 class TMidiDevices;
 class TInterfaceChoiceBox;
 class TNodeListFilter;
+class TUsbDmxDevices;
 class TVornBrowser;
 class TWindowSession;
 class TWindowOutputs;
@@ -58,6 +61,8 @@ struct TAppPlatform {
   std::optional<std::filesystem::path> EthernetOutputs;
   // The MIDI devices shown under the "MIDI" row; none: the row says there is no MIDI system.
   platform::MidiBackend* Midi = nullptr;
+  // Finds the USB DMX boxes shown under the "USB DMX" row; none: the row says there is no USB access.
+  platform::UsbBoxWatcherFactory OpenUsbBoxes{};
   // Where the window keeps its size, zoom, open rows, column widths and Set row between runs;
   // none: it keeps nothing and opens as on a first start.
   std::optional<std::filesystem::path> Session;
@@ -76,6 +81,7 @@ class TKytMainWindow final : public TBasicVornAppForm {
   TKytBoxes& Boxes() const { return *boxes_; }
   TDmxEtherOutputs& Outputs() const;
   TMidiDevices& Midi() const { return *midi_; }
+  TUsbDmxDevices& UsbDmx() const { return *usbDmx_; }
   // The windows "Edit" and "Explore" open.
   TObjectWindows& EditorWindows() const { return *editorWindows_; }
   // Opens the setup window of the node with the MAC address as soon as the node has reported its
@@ -96,11 +102,18 @@ class TKytMainWindow final : public TBasicVornAppForm {
   void ShowCollectionEditEntry();
   void ShowOutputs(const TAppPlatform& platform);
   void ShowMidi(const TAppPlatform& platform);
+  void ShowUsbDmx(const TAppPlatform& platform);
+  void UsbBoxArrived(platform::UsbBoxArrival arrival);
 
   // The tree's invisible root, owning the node collection and the Ethernet outputs.
   Owned<TAppRoot> root_;
   TKytBoxes* boxes_ = nullptr;
   TMidiDevices* midi_ = nullptr;  // owned by the root
+  TUsbDmxDevices* usbDmx_ = nullptr;  // owned by the root
+  // Reports boxes on its own thread; each arrival is posted with the token, which goes before the
+  // row does, so that a late arrival finds no window.
+  std::unique_ptr<platform::UsbBoxWatcher> usbWatcher_;
+  std::shared_ptr<TKytMainWindow*> usbToken_;
   // Refers to the collection and the outputs: declared after the root, so it goes first.
   std::unique_ptr<TWindowOutputs> outputs_;
   // The frames the editor and browser windows show; the windows refer to the objects and the

@@ -9,8 +9,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../../kyt/hex_diff.h"
@@ -23,12 +26,17 @@
 #include "platform/fake/fake_dispatcher.h"
 #include "platform/fake/fake_network.h"
 #include "platform/fake/fake_timer_queue.h"
+#include "platform/fake/fake_usb_box.h"
 #include "platform/fake/manual_clock.h"
 #include "ui/browser/cell_text.h"
 #include "ui/browser/vorn_browser.h"
 #include "ui/images/image_data.h"
 #include "ui/main_window/kyt_browser_app.h"
 #include "scoped_temp_dir.h"
+#include "ui/windows/object_windows.h"
+#include "usb_dmx/usb_dmx_devices.h"
+#include "usb_dmx/vb_midi_ports.h"
+#include "usb_dmx/vbox2.h"
 #include "window_test_support.h"
 
 namespace kyt::test {
@@ -140,10 +148,10 @@ class MainWindowTest : public WindowTest {
   }
 };
 
-TEST_F(MainWindowTest, OpensTitledWithTheCollectionTheEthernetOutputsAndMidiAsItsRows) {
+TEST_F(MainWindowTest, OpensTitledWithTheCollectionTheEthernetOutputsMidiAndUsbDmxAsItsRows) {
   OpenWindow();
   EXPECT_EQ(window->windowTitle(), "KYT2 Set IP utility");
-  EXPECT_EQ(Rows(), (std::vector<TVornObject*>{&window->Boxes(), &window->Outputs(), &window->Midi()}));
+  EXPECT_EQ(Rows(), (std::vector<TVornObject*>{&window->Boxes(), &window->Outputs(), &window->Midi(), &window->UsbDmx()}));
   EXPECT_TRUE(window->Boxes().Started());
 }
 
@@ -185,6 +193,59 @@ TEST_F(MainWindowTest, TheMidiRowsCaptionStartsAtTheLeftOfItsCell) {
   EXPECT_EQ(CellText(&window->Midi(), &caption, 0, {}), "MIDI");
 }
 
+// A watcher whose arrivals the test makes itself, on a thread of its own as the real one does.
+class HandedOverWatcher final : public platform::UsbBoxWatcher {
+ public:
+  std::string Unavailable() const override { return {}; }
+};
+
+TEST_F(MainWindowTest, TheUsbDmxRowListsArrivingBoxesKeepsAPulledOutOneAndTakesItBackAtTheSamePlace) {
+  OpenWindow();
+  EXPECT_EQ(window->UsbDmx().GetCaption(), "USB DMX: no USB access");
+  window.reset();
+
+  platform::UsbArrivalHandler arrive;
+  openUsbBoxes = [&](platform::UsbIds ids, platform::UsbArrivalHandler handler) {
+    EXPECT_FALSE(ids.empty());
+    arrive = std::move(handler);
+    return std::make_unique<HandedOverWatcher>();
+  };
+  OpenWindow();
+  EXPECT_EQ(window->UsbDmx().GetCaption(), "USB DMX: no device found");
+  platform::FakeUsbBox fake({0x4B59, 0x0B02, 1, {0, 0x00030000}, "Truss", false});
+  const auto arriveFromAnotherThread = [&](platform::UsbBoxArrival arrival) {
+    std::thread([&] { arrive(std::move(arrival)); }).join();
+  };
+  const auto runUntil = [&](const std::function<bool()>& condition) {
+    for (int i = 0; i < 5000 && !condition(); ++i) {
+      dispatcher.RunPending();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return condition();
+  };
+
+  arriveFromAnotherThread({0x4B59, 0x0B02, "1-2", fake.Open(), {}});
+  ASSERT_TRUE(runUntil([&] { return window->UsbDmx().SubCount() == 1; }));
+  auto* box = dynamic_cast<TVbox2*>(window->UsbDmx().SubAt(0));
+  ASSERT_NE(box, nullptr);
+  ASSERT_TRUE(runUntil([&] { return box->GetCaption() == "VornBox Truss, Detected"; })) << box->GetCaption();
+  EXPECT_EQ(window->UsbDmx().GetCaption(), "USB DMX");
+  EXPECT_EQ(window->Midi().Outputs().Port(0), box->MidiOut());
+  EXPECT_TRUE(window->EditorWindows().HasEditor(*box));
+
+  fake.Unplug();
+  ASSERT_TRUE(runUntil([&] { return !box->Serving() && box->GetCaption() == "VornBox Truss, Not detected"; }));
+
+  fake.Plug();
+  arriveFromAnotherThread({0x4B59, 0x0B02, "1-2", fake.Open(), {}});
+  ASSERT_TRUE(runUntil([&] { return box->Serving() && box->IsEnabled(); }));
+  EXPECT_EQ(window->UsbDmx().SubCount(), 1);
+
+  arriveFromAnotherThread({0x4B59, 0x0B02, "1-3", nullptr, "the USB DMX box at 1-3 cannot be opened: Access denied"});
+  ASSERT_TRUE(runUntil([&] { return window->findChild<QLabel*>("SetMessage")->text().contains("Access denied"); }));
+  EXPECT_EQ(window->UsbDmx().SubCount(), 1);
+}
+
 TEST_F(MainWindowTest, NodesHeardOnTheNetworkAppearUnderTheCollectionWithoutAnyAction) {
   OpenWindow();
   Hear(Reply(TwoPortMac, KytMessageType::TwoPortStatus, "Stage left"), TwoPortIp);
@@ -195,7 +256,8 @@ TEST_F(MainWindowTest, NodesHeardOnTheNetworkAppearUnderTheCollectionWithoutAnyA
   TCustomKytBox* eightPort = boxes.FindByMac(EightPortMac);
   ASSERT_NE(twoPort, nullptr);
   ASSERT_NE(eightPort, nullptr);
-  EXPECT_EQ(Rows(), (std::vector<TVornObject*>{&boxes, twoPort, eightPort, &window->Outputs(), &window->Midi()}));
+  EXPECT_EQ(Rows(), (std::vector<TVornObject*>{&boxes, twoPort, eightPort, &window->Outputs(), &window->Midi(),
+                                               &window->UsbDmx()}));
   EXPECT_EQ(StatusCellText(twoPort), "Alive");
 }
 

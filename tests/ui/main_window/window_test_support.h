@@ -28,6 +28,8 @@
 #include "ui/browser/vorn_browser.h"
 #include "ui/images/image_data.h"
 #include "ui/main_window/kyt_browser_app.h"
+#include "usb_dmx/register_usb_dmx.h"
+#include "usb_dmx/usb_dmx_devices.h"
 
 namespace kyt::test {
 
@@ -43,6 +45,7 @@ class WindowTest : public ::testing::Test {
     RegisterConnectionTypes();
     RegisterKytTypes();
     RegisterMidiTypes();
+    RegisterUsbDmxTypes();
   }
 
   void TearDown() override { window.reset(); }
@@ -50,7 +53,7 @@ class WindowTest : public ::testing::Test {
   void OpenWindow() {
     window = std::make_unique<TKytMainWindow>(pictures,
                                               TAppPlatform{dispatcher, timers, network, clock, {}, {}, {}, {}, outputsFile, &midi,
-                                                           sessionFile});
+                                                           openUsbBoxes, sessionFile});
     window->show();
     QCoreApplication::processEvents();
   }
@@ -104,6 +107,8 @@ class WindowTest : public ::testing::Test {
   std::optional<std::filesystem::path> sessionFile;
   // The MIDI devices the window lists: none unless a test names some.
   platform::FakeMidiBackend midi;
+  // Starts the window's USB box watcher; none: the window has no USB access.
+  platform::UsbBoxWatcherFactory openUsbBoxes;
   std::unique_ptr<TKytMainWindow> window;
 };
 

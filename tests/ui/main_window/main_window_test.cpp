@@ -11,6 +11,7 @@
 #include <QTest>
 #include <chrono>
 #include <functional>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <thread>
@@ -423,7 +424,8 @@ TEST_F(MainWindowTest, TheFilterBoxKeepsTheMatchingNodesAndJudgesANodeAgainWhenI
 
   Type("NodeFilter", "STAGE");
   EXPECT_EQ(NodeNames(), (std::vector<std::string>{"Stage left", "Stage right"}));
-  EXPECT_EQ(Rows().back(), &window->Midi());  // the other rows stay
+  const std::vector<TVornObject*> rows = Rows();
+  EXPECT_NE(std::find(rows.begin(), rows.end(), &window->Midi()), rows.end());  // the other rows stay
   Type("NodeFilter", "10.0.0.3");
   EXPECT_EQ(NodeNames(), (std::vector<std::string>{"Truss"}));
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "connections/register_connections.h"
+#include "dashard/register_dashard.h"
 #include "ethernet_dmx/outputs_file.h"
 #include "kyt/definitions_file.h"
 #include "kyt/kyt_boxes.h"
@@ -18,6 +19,7 @@
 #include "kyt_version.h"
 #include "midi/register_midi.h"
 #include "model/log_sink.h"
+#include "platform/dashard/dlopen_dashard_driver.h"
 #include "platform/host_info.h"
 #include "platform/interface_choice.h"
 #include "platform/ipv4_address.h"
@@ -59,6 +61,18 @@ std::optional<std::size_t> StoredMaxNodes() {
   return std::nullopt;
 }
 
+// Where the DasHard driver library is, when the user said: the value "Library" of the key
+// "DasHard" in the user's settings; empty: the usual library names.
+std::string StoredDasHardLibrary() {
+  try {
+    return kyt::platform::OpenUserRegistry()->Key("DasHard").ReadString("Library").value_or("");
+  } catch (const std::exception& error) {
+    std::cerr << "kyt2-setip: settings not read, the DasHard library is looked for by its usual names: "
+              << error.what() << "\n";
+    return {};
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -72,6 +86,7 @@ int main(int argc, char** argv) {
   RegisterKytTypes();
   RegisterMidiTypes();
   RegisterUsbDmxTypes();
+  RegisterDasHardTypes();
   ApplyProductTitle(version::ProductName);
 
   QCommandLineParser parser;
@@ -147,7 +162,7 @@ int main(int argc, char** argv) {
   }
   TKytMainWindow window(imagedata, TAppPlatform{dispatcher, timers, sockets, clock, interface, definitions, maxNodes,
                                                 KytReadPacing, outputs, &midi, platform::OpenLibUsbBoxWatcher,
-                                                session});
+                                                session, [] { return platform::LoadDasHardDriver(StoredDasHardLibrary()); }});
   window.show();
   if (editedNode) window.EditNodeWhenHeard(*editedNode);
   return QApplication::exec();

@@ -2,7 +2,10 @@
 // The driver library of the DasHard USB DMX interfaces. Everything goes through one command entry
 // of the library: a command number, a parameter and a buffer, answered with a signed result.
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <span>
+#include <string>
 
 namespace kyt::platform {
 
@@ -14,5 +17,14 @@ class DasHardDriver {
   // size. Safe to call from several threads: the calls are serialised.
   virtual std::int32_t Command(std::int32_t command, std::int32_t parameter, std::span<std::uint8_t> buffer) = 0;
 };
+
+struct DasHardLoadResult {
+  std::shared_ptr<DasHardDriver> Driver;  // none when no library with a command entry was found
+  std::string Path;                       // the library loaded, or the last one tried
+  std::string Problem;                    // why there is no driver; empty with one
+};
+
+// How a program loads the library; the window is given one so that tests can hand it a fake.
+using DasHardLoader = std::function<DasHardLoadResult()>;
 
 }  // namespace kyt::platform

@@ -16,12 +16,6 @@ inline constexpr const char* DasHardLibraryNames[] = {"libdashard.so", "libdasha
 // interfaces; at the end every one found is told to close (command 2).
 inline constexpr const char* DasHardEntryNames[] = {"DasHardCommand2", "DasHardCommand"};
 
-struct DasHardLoadResult {
-  std::shared_ptr<DasHardDriver> Driver;  // none when no library with a command entry was found
-  std::string Path;                       // the library loaded, or the last one tried
-  std::string Problem;                    // why there is no driver; empty with one
-};
-
 // The driver closes the library (each generation's close command, then unloading) when the last
 // holder lets it go, so hold it for as long as any interface may still be used.
 DasHardLoadResult LoadDasHardDriver(const std::string& configuredPath);

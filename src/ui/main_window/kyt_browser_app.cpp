@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <numeric>
 
+#include "dashard/dashard_usb.h"
 #include "ethernet_dmx/dmx_ether_outputs.h"
 #include "kyt/definitions_file.h"
 #include "kyt/kyt_box.h"
@@ -170,6 +171,7 @@ void TKytMainWindow::FormCreate(const TAppPlatform& platform) {
   ShowOutputs(platform);
   ShowMidi(platform);
   ShowUsbDmx(platform);
+  ShowDasHard(platform);
   // The root's rows are the top-level rows; the collection's stays open.
   vornBrowser_->ExtraChildren = OfferedBlocks;
   vornBrowser_->SetAsListView(true);
@@ -217,6 +219,25 @@ void TKytMainWindow::ShowUsbDmx(const TAppPlatform& platform) {
         });
       });
   usbDmx_->SetUnavailable(usbWatcher_->Unavailable());
+}
+
+void TKytMainWindow::ShowDasHard(const TAppPlatform& platform) {
+  if (!platform.LoadDasHard) return;
+  const platform::DasHardLoadResult loaded = platform.LoadDasHard();
+  if (!loaded.Driver) {
+    ShowMessage(QString::fromStdString("No DasHard interfaces: " + loaded.Problem), false);
+    return;
+  }
+  for (std::uint8_t index = 0; index < DasHardMaxInterfaces; ++index) {
+    if (!DasHardInterfacePresent(*loaded.Driver, index)) continue;
+    auto* adapter = Create<TDasHardUSB>();
+    adapter->SetName("DasHard USB " + std::to_string(index + 1));
+    adapter->SetInterfaceIndex(index);
+    adapter->SetServices({loaded.Driver, &platform.Dispatcher, &platform.Clock});
+    adapter->SetEnabled(true);
+    usbDmx_->Add(adapter);
+    adapter->Start();
+  }
 }
 
 void TKytMainWindow::UsbBoxArrived(platform::UsbBoxArrival arrival) {

@@ -12,6 +12,7 @@
 
 #include "kyt/mac_address.h"
 #include "model/sobject.h"
+#include "platform/dashard_driver.h"
 #include "platform/ipv4_address.h"
 #include "platform/usb_box_watcher.h"
 #include "ui/dialogs/node_set_ip_dialog.h"
@@ -66,6 +67,8 @@ struct TAppPlatform {
   // Where the window keeps its size, zoom, open rows, column widths and Set row between runs;
   // none: it keeps nothing and opens as on a first start.
   std::optional<std::filesystem::path> Session;
+  // Loads the DasHard driver library, whose interfaces join the "USB DMX" row; none: no DasHard.
+  platform::DasHardLoader LoadDasHard{};
 };
 
 // The window keeps "BasicVornAppForm5" as its object name, and its controls their original names.
@@ -103,6 +106,8 @@ class TKytMainWindow final : public TBasicVornAppForm {
   void ShowOutputs(const TAppPlatform& platform);
   void ShowMidi(const TAppPlatform& platform);
   void ShowUsbDmx(const TAppPlatform& platform);
+  // Adds a row for every DasHard interface the driver library reports present.
+  void ShowDasHard(const TAppPlatform& platform);
   void UsbBoxArrived(platform::UsbBoxArrival arrival);
 
   // The tree's invisible root, owning the node collection and the Ethernet outputs.

@@ -19,7 +19,9 @@
 
 #include "../../kyt/hex_diff.h"
 #include "connections/register_connections.h"
+#include "dashard/dashard_usb.h"
 #include "kyt/kyt_box.h"
+#include "platform/dashard_driver.h"
 #include "ethernet_dmx/dmx_ether_outputs.h"
 #include "kyt/kyt_boxes.h"
 #include "kyt/register_kyt.h"
@@ -507,6 +509,35 @@ TEST_F(MainWindowTest, TheInterfaceChosenInTheWindowTakesTheNodeSocketsAndIsUsed
   OpenWindow();
   EXPECT_EQ(window->Boxes().Interface(), host.Address);
   EXPECT_EQ(Control<QComboBox>("InterfaceChoice").currentIndex(), 1);
+}
+
+}  // namespace
+}  // namespace kyt::test
+
+namespace kyt::test {
+namespace {
+
+// A driver library with interfaces 0 and 2 present; it takes every frame sent.
+class PresentInterfaces final : public platform::DasHardDriver {
+ public:
+  std::int32_t Command(std::int32_t command, std::int32_t, std::span<std::uint8_t>) override {
+    if (command % 100 != DasHardPresenceCommand) return 0;
+    return command / 100 == 0 || command / 100 == 2 ? DasHardPresentAnswer : 0;
+  }
+};
+
+TEST_F(MainWindowTest, EachDasHardInterfacePresentGetsARowUnderUsbDmxOrTheWindowSaysWhyNone) {
+  loadDasHard = [] { return platform::DasHardLoadResult{std::make_shared<PresentInterfaces>(), "libdashard.so", ""}; };
+  OpenWindow();
+  std::vector<std::string> rows;
+  for (int i = 0; i < window->UsbDmx().SubCount(); ++i) rows.push_back(window->UsbDmx().SubAt(i)->GetName());
+  EXPECT_EQ(rows, (std::vector<std::string>{"DasHard USB 1", "DasHard USB 3"}));
+  window.reset();
+
+  loadDasHard = [] { return platform::DasHardLoadResult{nullptr, "libdashard.so", "libdashard.so: cannot open"}; };
+  OpenWindow();
+  EXPECT_EQ(window->UsbDmx().SubCount(), 0);
+  EXPECT_EQ(Control<QLabel>("SetMessage").text(), "No DasHard interfaces: libdashard.so: cannot open");
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "connections/register_connections.h"
+#include "dashard/register_dashard.h"
 #include "kyt/register_kyt.h"
 #include "midi/midi_devices.h"
 #include "midi/register_midi.h"
@@ -46,6 +47,7 @@ class WindowTest : public ::testing::Test {
     RegisterKytTypes();
     RegisterMidiTypes();
     RegisterUsbDmxTypes();
+    RegisterDasHardTypes();
   }
 
   void TearDown() override { window.reset(); }
@@ -53,7 +55,7 @@ class WindowTest : public ::testing::Test {
   void OpenWindow() {
     window = std::make_unique<TKytMainWindow>(pictures,
                                               TAppPlatform{dispatcher, timers, network, clock, {}, {}, {}, {}, outputsFile, &midi,
-                                                           openUsbBoxes, sessionFile});
+                                                           openUsbBoxes, sessionFile, loadDasHard});
     window->show();
     QCoreApplication::processEvents();
   }
@@ -109,6 +111,8 @@ class WindowTest : public ::testing::Test {
   platform::FakeMidiBackend midi;
   // Starts the window's USB box watcher; none: the window has no USB access.
   platform::UsbBoxWatcherFactory openUsbBoxes;
+  // Loads the DasHard library the window lists interfaces of; none: no DasHard.
+  platform::DasHardLoader loadDasHard;
   std::unique_ptr<TKytMainWindow> window;
 };
 

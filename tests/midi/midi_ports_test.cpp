@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -217,11 +218,13 @@ TEST_F(MidiPortsTest, ClosingAndDestroyingWhileMessagesArriveIsSafe) {
   port->Open();
   std::atomic<bool> stop{false};
   std::atomic<int> delivered{0};
+  // The library thread is paced: unpaced, it posts faster than the main thread drains under
+  // ThreadSanitizer, and RunPending, which runs until the queue is empty, never returns.
   std::thread library([&] {
     const Bytes note{0x90, 0x40, 0x40};
     while (!stop.load()) {
       if (backend_.Deliver(0, note)) delivered.fetch_add(1);
-      else std::this_thread::yield();
+      std::this_thread::sleep_for(std::chrono::microseconds(20));
     }
   });
   for (int round = 0; round < 200; ++round) {

@@ -24,6 +24,12 @@ std::optional<std::uint16_t> NetworkChannelSocket(int kind, int network) {
   return static_cast<std::uint16_t>(number);
 }
 
+platform::InterfaceAddress CarrierInterface(platform::InterfaceAddress interfaceAddress) {
+  if (!interfaceAddress.Broadcast && interfaceAddress.Address.IsLoopback())
+    interfaceAddress.Broadcast = platform::Ipv4Address(127, 255, 255, 255);
+  return interfaceAddress;
+}
+
 IpxNode NodeOfIpv4(platform::Ipv4Address address) {
   const auto octets = address.Octets();
   return {0, 0, octets[0], octets[1], octets[2], octets[3]};

@@ -53,6 +53,11 @@ std::optional<platform::UdpEndpoint> UdpEndpointOf(const IpxAddress& address,
 std::string NodeText(const IpxNode& node);
 std::optional<IpxNode> ParseNodeText(std::string_view text);
 
+// The interface as the carrier uses it: loopback, which has no broadcast address of its own, gets
+// 127.255.255.255 (the kernel delivers it to every socket bound to it on lo), so that endpoints on
+// 127.0.0.x addresses hear each other's broadcasts. Other interfaces are left as they are.
+platform::InterfaceAddress CarrierInterface(platform::InterfaceAddress interfaceAddress);
+
 // The local address table: the nodes of the chosen interface's IPv4 addresses.
 std::vector<IpxNode> LocalNodes(std::span<const platform::InterfaceAddress> interfaceAddresses);
 

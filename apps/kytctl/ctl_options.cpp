@@ -4,6 +4,7 @@
 
 #include "argument_text.h"
 #include "dmx_options.h"
+#include "console_commands.h"
 #include "midi_options.h"
 #include "kyt/kyt_wire.h"
 #include "kyt/port_protocols.h"
@@ -287,7 +288,7 @@ std::string UsageText() {
                                                       change port N (from 1) of the node
   help, --help                                        this text
   --version                                           the version of kytctl
-)" + DmxUsageText() + MidiUsageText() + R"(Every command but help and midi takes --interface IPV4 (the multicast interface, named by one of its
+)" + DmxUsageText() + MidiUsageText() + ConsoleUsageText() + R"(Every command but help and midi takes --interface IPV4 (the multicast interface, named by one of its
 addresses), every one but dmx and midi --max-nodes N (how many nodes heard on the network are listed,
 default 4096); node commands take --timeout S (default 5). Exit status: 0 done, 2 bad arguments
 or no answer, 3 not confirmed (dmx: the sockets cannot be opened; midi: no port matches or it

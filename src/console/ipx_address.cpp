@@ -30,6 +30,19 @@ platform::InterfaceAddress CarrierInterface(platform::InterfaceAddress interface
   return interfaceAddress;
 }
 
+std::optional<platform::InterfaceAddress> ChooseCarrierInterface(
+    std::span<const platform::InterfaceAddress> interfaces, std::optional<platform::Ipv4Address> wanted) {
+  for (const auto& candidate : interfaces) {
+    if (wanted ? candidate.Address == *wanted : !candidate.Loopback && candidate.Broadcast.has_value())
+      return candidate;
+  }
+  if (wanted) return std::nullopt;
+  for (const auto& candidate : interfaces) {
+    if (candidate.Loopback) return candidate;
+  }
+  return std::nullopt;
+}
+
 IpxNode NodeOfIpv4(platform::Ipv4Address address) {
   const auto octets = address.Octets();
   return {0, 0, octets[0], octets[1], octets[2], octets[3]};

@@ -16,6 +16,7 @@
 #include "kyt/mac_address.h"
 #include "kyt/register_kyt.h"
 #include "kyt_version.h"
+#include "consoles/register_consoles.h"
 #include "midi/register_midi.h"
 #include "model/log_sink.h"
 #include "platform/ipv4_address.h"
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
   RegisterConnectionTypes();
   RegisterKytTypes();
   RegisterMidiTypes();
+  RegisterConsoleTypes();
   ApplyProductTitle(version::ProductName);
 
   QCommandLineParser parser;

@@ -2,6 +2,7 @@
 
 #include "consoles/console_type_ids.h"
 #include "consoles/tamblo_networks.h"
+#include "model/field_kind.h"
 
 namespace kyt {
 namespace {
@@ -91,6 +92,16 @@ void TTambloNetwork::MailPass() {
   const int slice = link_ ? link_->Timing().StopCheckMs : 50;
   if (!console::TakeMail(mail_->Box(), record.data(), slice, stop_, slice)) return;
   if (onMail_) onMail_(*this, record);
+}
+
+int TTambloNetwork::GetParamDefs(TLParamDef& list, const TParamsOpt&) {
+  AddParamDef(list, 0, FK_Special, FieldId_Caption, "Name", 180);
+  return 1;
+}
+
+std::int32_t TTambloNetwork::CanDo(std::int32_t operation, TVornObject* object, std::int32_t a, std::int32_t depth) {
+  if (operation == cdDeleteSub || operation == cdNoCreate) return 1;
+  return TVornnetObject::CanDo(operation, object, a, depth);
 }
 
 TTambloConn* TTambloNetwork::FindConn(const console::IpxNode& node) const {

@@ -38,6 +38,10 @@ class TTambloNetwork : public TVornnetObject {
   // The mailbox broadcast mail is put into while the network is active; none otherwise.
   std::shared_ptr<NetworkMail> Mail() const { return mail_; }
 
+  int GetParamDefs(TLParamDef& list, const TParamsOpt& options) override;
+  std::int32_t CanDo(std::int32_t operation, TVornObject* object = nullptr, std::int32_t a = 0,
+                     std::int32_t depth = 0) override;
+
   TTambloConn* FindConn(const console::IpxNode& node) const;
   // Adds a console (announced as inserted) and makes its mail welcome.
   TTambloConn* AddConn(const console::IpxNode& node, std::uint8_t role);

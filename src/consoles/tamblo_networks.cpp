@@ -2,6 +2,7 @@
 
 #include "console/announcement.h"
 #include "consoles/console_type_ids.h"
+#include "model/field_kind.h"
 
 namespace kyt {
 namespace {
@@ -159,6 +160,17 @@ std::vector<TTambloConn*> TTambloNetworks::Consoles() const {
     }
   }
   return consoles;
+}
+
+void TTambloNetworks::RefreshCounters() {
+  for (TTambloConn* console : Consoles()) console->RaiseData(ConsoleCountersBit);
+}
+
+std::string TTambloNetworks::GetCaption() { return "Consoles: " + GetName(); }
+
+int TTambloNetworks::GetParamDefs(TLParamDef& list, const TParamsOpt&) {
+  AddParamDef(list, 0, FK_Special, FieldId_Caption, "Name", 180);
+  return 1;
 }
 
 std::int32_t TTambloNetworks::CanDo(std::int32_t operation, TVornObject* object, std::int32_t a, std::int32_t depth) {

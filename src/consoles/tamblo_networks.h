@@ -53,6 +53,11 @@ class TTambloNetworks : public TVornnetObject, public TConsoleLinkHost {
   // Announcements heard so far (each handed to the main thread before it is counted).
   std::uint64_t AnnouncementsHeard() const { return announcementsHeard_.load(); }
 
+  // Tells every console's watchers that its counters may have moved (main thread).
+  void RefreshCounters();
+  std::string GetCaption() override;
+  int GetParamDefs(TLParamDef& list, const TParamsOpt& options) override;
+
   // Every console of every network, in tree order.
   std::vector<TTambloConn*> Consoles() const;
 

@@ -21,6 +21,7 @@
 #include "ui/images/image_data.h"
 #include "ui/main_window/app_root.h"
 #include "ui/main_window/set_ip_row.h"
+#include "ui/main_window/window_consoles.h"
 #include "ui/main_window/window_outputs.h"
 #include "ui/props/frame_registry.h"
 #include "ui/windows/object_windows.h"
@@ -103,6 +104,9 @@ void TKytMainWindow::FormCreate(const TAppPlatform& platform) {
   }
   ShowOutputs(platform);
   ShowMidi(platform);
+  consoles_ = std::make_unique<TWindowConsoles>(
+      *root_, TWindowConsoles::Platform{platform.Sockets, platform.Dispatcher, platform.Timers, platform.Clock,
+                                        platform.Interface});
   // The root's rows are the top-level rows; the collection's stays open.
   vornBrowser_->ExtraChildren = OfferedBlocks;
   vornBrowser_->SetAsListView(true);
@@ -127,6 +131,8 @@ void TKytMainWindow::ShowMidi(const TAppPlatform& platform) {
 }
 
 TDmxEtherOutputs& TKytMainWindow::Outputs() const { return outputs_->Outputs(); }
+
+TTambloNetworks& TKytMainWindow::Consoles() const { return consoles_->Networks(); }
 
 void TKytMainWindow::InstallEditorWindows(const TImagedata& images, const TAppPlatform& platform) {
   frames_ = std::make_unique<TFrameRegistry>(

@@ -35,7 +35,9 @@ class TDmxEtherOutputs;
 class TImagedata;
 class TKytBoxes;
 class TMidiDevices;
+class TTambloNetworks;
 class TVornBrowser;
+class TWindowConsoles;
 class TWindowOutputs;
 
 // What the window takes from the platform: production passes Qt's, the tests fake ones.
@@ -70,6 +72,7 @@ class TKytMainWindow final : public TBasicVornAppForm {
   TKytBoxes& Boxes() const { return *boxes_; }
   TDmxEtherOutputs& Outputs() const;
   TMidiDevices& Midi() const { return *midi_; }
+  TTambloNetworks& Consoles() const;
   // The windows "Edit" and "Explore" open.
   TObjectWindows& EditorWindows() const { return *editorWindows_; }
   // Opens the setup window of the node with the MAC address as soon as the node has reported its
@@ -91,6 +94,9 @@ class TKytMainWindow final : public TBasicVornAppForm {
   void ShowOutputs(const TAppPlatform& platform);
   void ShowMidi(const TAppPlatform& platform);
 
+  // Holds the console link the consoles' row (owned by the root) uses: declared before the root,
+  // so it goes after it.
+  std::unique_ptr<TWindowConsoles> consoles_;
   // The tree's invisible root, owning the node collection and the Ethernet outputs.
   Owned<TAppRoot> root_;
   TKytBoxes* boxes_ = nullptr;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "consoles/tamblo_networks.h"
 #include "dmx/dmx_area.h"
 #include "ethernet_dmx/dmx_ether_outputs.h"
 #include "ethernet_dmx/ether_output_protocol.h"
@@ -49,7 +50,8 @@ class OutputsWindowTest : public WindowTest {
 
 TEST_F(OutputsWindowTest, TheOutputsAreTheSecondTopLevelRowWithThePoolLinkedToTheNodes) {
   OpenWindow();
-  EXPECT_EQ(TopRows(), (std::vector<TVornObject*>{&window->Boxes(), &Outputs(), &window->Midi()}));
+  EXPECT_EQ(TopRows(),
+            (std::vector<TVornObject*>{&window->Boxes(), &Outputs(), &window->Midi(), &window->Consoles()}));
   EXPECT_EQ(Outputs().GetName(), "Ethernet Output/Input");
   ASSERT_EQ(Outputs().WrapperCount(), 1) << "the first time, the pool is there";
   EXPECT_EQ(Pool().GetName(), "VornNet DMX Pool");
@@ -119,7 +121,7 @@ TEST_F(OutputsWindowTest, AProtocolWhoseSocketsFailIsNamedSoAndTheWindowSaysIt) 
   OpenWindow();
   EXPECT_EQ(Pool().GetName(), "VornNet DMX Pool, initialization failed");
   EXPECT_EQ(window->findChild<QLabel*>("SetMessage")->text(), "VornNet DMX Pool, initialization failed");
-  EXPECT_EQ(TopRows().size(), 3u);
+  EXPECT_EQ(TopRows().size(), 4u);
 }
 
 }  // namespace

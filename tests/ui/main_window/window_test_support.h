@@ -18,6 +18,7 @@
 #include "connections/register_connections.h"
 #include "kyt/register_kyt.h"
 #include "midi/midi_devices.h"
+#include "consoles/register_consoles.h"
 #include "midi/register_midi.h"
 #include "platform/fake/fake_dispatcher.h"
 #include "platform/fake/fake_midi_backend.h"
@@ -43,6 +44,7 @@ class WindowTest : public ::testing::Test {
     RegisterConnectionTypes();
     RegisterKytTypes();
     RegisterMidiTypes();
+    RegisterConsoleTypes();
   }
 
   void TearDown() override { window.reset(); }

@@ -35,8 +35,6 @@ class TTambloNetwork : public TVornnetObject {
   bool Active() const { return active_; }
   void SetActive(bool active);
   void SetOnMail(MailEvent event) { onMail_ = std::move(event); }
-  // The mailbox broadcast mail is put into while the network is active; none otherwise.
-  std::shared_ptr<NetworkMail> Mail() const { return mail_; }
 
   int GetParamDefs(TLParamDef& list, const TParamsOpt& options) override;
   std::int32_t CanDo(std::int32_t operation, TVornObject* object = nullptr, std::int32_t a = 0,

@@ -115,6 +115,7 @@ TTambloConn* TTambloNetworks::Autocreate(const console::IpxNode& sender, std::sp
   if (!network) {
     network = Create<TTambloNetwork>();
     network->Setup(*link_, announcement->Network, static_cast<std::uint8_t>(announcement->Kind));
+    network->SetOnMail(newMail_);
     AddSub(network, true);
   }
   TTambloConn* connection = network->FindConn(sender);

@@ -37,6 +37,8 @@ class TTambloNetworks : public TVornnetObject, public TConsoleLinkHost {
   void SetComputerName(std::string name);
   // What every console created from now on is given; switched on at once when `switchOn`.
   void SetNewConsoles(TWOXConnection::Events events, bool switchOn);
+  // What every network created from now on hands its mail to (on its "BrReceive" worker).
+  void SetNewNetworksMail(TTambloNetwork::MailEvent event) { newMail_ = std::move(event); }
   // Called on the main thread after a console announced itself (new or not).
   void SetOnAnnounce(std::function<void(TTambloConn&)> handler) { onAnnounce_ = std::move(handler); }
 
@@ -74,6 +76,7 @@ class TTambloNetworks : public TVornnetObject, public TConsoleLinkHost {
   std::string computerName_;
   TWOXConnection::Events newEvents_;
   bool switchNewOn_ = false;
+  TTambloNetwork::MailEvent newMail_;
   std::function<void(TTambloConn&)> onAnnounce_;
   std::map<std::uint8_t, std::unique_ptr<console::TVComm>> listeners_;
   mutable std::mutex mailMutex_;

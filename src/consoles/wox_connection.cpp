@@ -253,11 +253,6 @@ bool TWOXConnection::SendStream(std::uint16_t kind, std::uint16_t extra, std::sp
   return true;
 }
 
-std::size_t TWOXConnection::StreamChunksWaiting() const {
-  std::lock_guard lock(outboxMutex_);
-  return outbox_.size();
-}
-
 void TWOXConnection::StreamSendPass() {
   OutgoingChunk chunk;
   {

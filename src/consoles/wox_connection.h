@@ -110,8 +110,6 @@ class TWOXConnection : public TNetConnection, private console::ChannelStatusList
   // by one (waiting for room as the peer acknowledges), so the main thread is never held up.
   bool SendStream(std::uint16_t kind, std::uint16_t extra, std::span<const std::uint8_t> stream,
                   std::uint32_t objectId) override;
-  // Chunks waiting for ".StreamSend".
-  std::size_t StreamChunksWaiting() const;
 
   // The channels (null before the first switch-on); main thread.
   console::TVConnComm* DataChannel() const { return data_.get(); }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/console_link.h"
+#include "console/console_payloads.h"
 #include "consoles/register_consoles.h"
 #include "consoles/tamblo_networks.h"
 #include "loopback_only.h"
@@ -26,6 +27,8 @@ const platform::Ipv4Address kConsoleAddress(127, 0, 2, 1);
 const console::IpxNode kConsoleNode = console::NodeOfIpv4(kConsoleAddress);
 constexpr std::uint32_t kStreamRequest = 100;
 constexpr std::size_t kStreamSize = 100 * 1024;
+constexpr std::uint16_t kMailKind = 200;
+constexpr int kMailRecords = 3;
 
 // Shorter waits on our side, so a lost console is noticed in about a second.
 console::LinkTiming QuickTiming() {
@@ -54,6 +57,9 @@ class ConsolesimProcessTest : public platform::QtAppTest {
       streams_.push_back(stream.Data);
     };
     networks_->SetNewConsoles(events, true);
+    networks_->SetNewNetworksMail([this](TTambloNetwork&, std::span<const std::uint8_t> record) {
+      if (const auto mail = console::DecodeDataRecord(record); mail && mail->Fields.Kind == kMailKind) ++mail_;
+    });
     networks_->Start(*link_, {kNetwork});
   }
 
@@ -107,6 +113,7 @@ class ConsolesimProcessTest : public platform::QtAppTest {
   Owned<TTambloNetworks> networks_;
   std::mutex mutex_;
   std::vector<std::vector<std::uint8_t>> streams_;
+  std::atomic<int> mail_{0};
 };
 
 TEST_F(ConsolesimProcessTest, ExchangesEverythingBothWaysAndSurvivesARestart) {
@@ -125,9 +132,9 @@ TEST_F(ConsolesimProcessTest, ExchangesEverythingBothWaysAndSurvivesARestart) {
   ASSERT_TRUE(WaitFor([this] { return Logged("command", 7) && Logged("data", 100) && Logged("data", 101); }));
   ASSERT_TRUE(WaitFor([this] { return Logged("stream", kStreamSize); }));
 
-  // The console's stream comes back on request.
+  // The console's stream and its mail come back on request.
   EXPECT_TRUE(console.SendCommand(kStreamRequest, 0, 0, kStreamSize, true));
-  ASSERT_TRUE(WaitFor([this] { return StreamsReceived() == 1; }));
+  ASSERT_TRUE(WaitFor([this] { return StreamsReceived() == 1 && mail_.load() == kMailRecords; }));
   {
     std::lock_guard lock(mutex_);
     ASSERT_EQ(streams_[0].size(), kStreamSize);

@@ -1,15 +1,15 @@
-# Installation (cmake --install, make install) and the Debian package (cpack -G DEB): the three
+# Installation (cmake --install, make install) and the Debian package (cpack -G DEB): the four
 # programs, the desktop entry and icon, and the manual pages.
 include(GNUInstallDirs)
 
-install(TARGETS kyt2-setip kytctl kytsim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS kyt2-setip kytctl kytsim consolesim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES data/kyt2-setip.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES data/kyt2-setip.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
 # The manual pages are written in roff in docs/man/ and compressed at build time, as Debian keeps
 # them (-n: no time stamp, so the package is the same for the same sources).
 set(KYT_MAN_PAGES "")
-foreach(page kyt2-setip kytctl kytsim)
+foreach(page kyt2-setip kytctl kytsim consolesim)
   set(source ${PROJECT_SOURCE_DIR}/docs/man/${page}.1)
   set(compressed ${PROJECT_BINARY_DIR}/man/${page}.1.gz)
   add_custom_command(OUTPUT ${compressed}

@@ -289,7 +289,7 @@ std::string UsageText() {
   help, --help                                        this text
   --version                                           the version of kytctl
 )" + DmxUsageText() + MidiUsageText() + ConsoleUsageText() + R"(Every command but help and midi takes --interface IPV4 (the multicast interface, named by one of its
-addresses), every one but dmx and midi --max-nodes N (how many nodes heard on the network are listed,
+addresses), every one but dmx, midi and console --max-nodes N (how many nodes heard on the network are listed,
 default 4096); node commands take --timeout S (default 5). Exit status: 0 done, 2 bad arguments
 or no answer, 3 not confirmed (dmx: the sockets cannot be opened; midi: no port matches or it
 cannot be opened), 4 refused.

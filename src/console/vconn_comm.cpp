@@ -60,15 +60,21 @@ void TVConnComm::Disconnect() {
 }
 
 void TVConnComm::Pause() {
+  std::lock_guard lock(gateMutex_);
+  ++gateGeneration_;
   held_.store(false);
   sendGate_.Suspend();
   connectGate_.Resume();
 }
 
 void TVConnComm::Hold() {
-  held_.store(true);
-  connectGate_.Suspend();
-  sendGate_.Suspend();
+  {
+    std::lock_guard lock(gateMutex_);
+    ++gateGeneration_;
+    held_.store(true);
+    connectGate_.Suspend();
+    sendGate_.Suspend();
+  }
   Disconnect();
 }
 
@@ -118,9 +124,17 @@ void TVConnComm::ConnectPass() {
     return;
   }
   if (!connectGate_.WaitOpen(timing.StopCheckMs)) return;
-  sendGate_.Suspend();
+  std::uint64_t generation = 0;
+  {
+    std::lock_guard lock(gateMutex_);
+    generation = gateGeneration_;
+    sendGate_.Suspend();
+  }
   if (Connect()) {
     if (!stop_.SleepFor(timing.ConnectedSettleMs)) return;
+    std::lock_guard lock(gateMutex_);
+    // A Pause or Hold since this pass began decides what the workers do next, not this pass.
+    if (gateGeneration_ != generation) return;
     connectGate_.Suspend();
     sendGate_.Resume();
   } else {

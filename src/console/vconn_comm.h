@@ -64,6 +64,10 @@ class TVConnComm final : public TVComm {
   using ControlSlot = std::array<std::uint8_t, ChannelCore::kControlSlotSize>;
 
   TVComm& global_;
+  // Pause and Hold, and a connect pass that ends, change both gates together under this lock;
+  // the generation tells a pass that a Pause or Hold came while it ran.
+  std::mutex gateMutex_;
+  std::uint64_t gateGeneration_ = 0;
   RunGate connectGate_{true};
   RunGate sendGate_{false};
   TVMailBox sendAhead_;

@@ -171,6 +171,23 @@ TEST_F(TambloNetworksTest, CommandsStringsNamePairsAndStreamsArrive) {
   EXPECT_EQ(counters.StreamsCompleted, 1u);
 }
 
+// Also right after connecting, while the connect worker still settles: the switch-on must win.
+TEST_F(TambloNetworksTest, BroadcastMailSayingTheConsoleRestartedSwitchesItsConnectionOffAndOn) {
+  Received atConsole;
+  auto [ours, theirs] = Connect(atConsole);
+  const std::uint32_t before = ours->ConnectionNumber();
+  Bytes mail(40);
+  mail[6] = static_cast<std::uint8_t>(console::PacketType::UnacknowledgedData);
+  mail[18] = 33;
+  mail[30] = 49;
+  const std::uint16_t socket = *console::NetworkChannelSocket(3, kNetwork);
+  rig_.Network().Inject(
+      {{platform::Ipv4Address(10, 0, 0, kConsole), socket}, {LinkRig::kBroadcast, socket}, std::move(mail)});
+  ASSERT_TRUE(rig_.Pump([&] { return ours->ConnectionNumber() != before; }));
+  EXPECT_TRUE(ours->Wanted());
+  EXPECT_TRUE(rig_.Pump([&] { return ours->IsConnected(); }));
+}
+
 TEST_F(TambloNetworksTest, SwitchingOffTakesTheConnectionDownAndOnBringsItBack) {
   Received atConsole;
   auto [ours, theirs] = Connect(atConsole);

@@ -3,6 +3,7 @@
 #include "console/announcement.h"
 #include "consoles/console_type_ids.h"
 #include "consoles/tamblo_network.h"
+#include "model/caption_column.h"
 #include "model/field_kind.h"
 
 namespace kyt {
@@ -22,8 +23,8 @@ std::int32_t TTambloConn::GetImageIndex(std::int32_t, std::int32_t) {
 }
 
 int TTambloConn::GetParamDefs(TLParamDef& list, const TParamsOpt&) {
-  int index = 0;
-  AddParamDef(list, index++, FK_Special, FieldId_Caption, "Console", 180);
+  AddCaptionColumn(list, *this);
+  int index = 1;
   AddParamDef(list, index++, FK_Text, ConsoleField_Node, "Node", 100);
   AddParamDef(list, index++, FK_Text, ConsoleField_Connected, "Connected", 70, 0, ConsoleConnectedBit);
   AddParamDef(list, index++, FK_Text, ConsoleField_Accepted, "Accepted", 70, 0, 0, ConsoleCountersBit);

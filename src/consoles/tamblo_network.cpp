@@ -2,7 +2,7 @@
 
 #include "consoles/console_type_ids.h"
 #include "consoles/tamblo_networks.h"
-#include "model/field_kind.h"
+#include "model/caption_column.h"
 
 namespace kyt {
 namespace {
@@ -95,7 +95,7 @@ void TTambloNetwork::MailPass() {
 }
 
 int TTambloNetwork::GetParamDefs(TLParamDef& list, const TParamsOpt&) {
-  AddParamDef(list, 0, FK_Special, FieldId_Caption, "Name", 180);
+  AddCaptionColumn(list, *this);
   return 1;
 }
 

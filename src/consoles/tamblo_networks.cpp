@@ -2,7 +2,7 @@
 
 #include "console/announcement.h"
 #include "consoles/console_type_ids.h"
-#include "model/field_kind.h"
+#include "model/caption_column.h"
 
 namespace kyt {
 namespace {
@@ -170,7 +170,7 @@ void TTambloNetworks::RefreshCounters() {
 std::string TTambloNetworks::GetCaption() { return "Consoles: " + GetName(); }
 
 int TTambloNetworks::GetParamDefs(TLParamDef& list, const TParamsOpt&) {
-  AddParamDef(list, 0, FK_Special, FieldId_Caption, "Name", 180);
+  AddCaptionColumn(list, *this);
   return 1;
 }
 

@@ -108,7 +108,7 @@ screenshot: build
 tsan: export TSAN_OPTIONS := halt_on_error=1 die_after_fork=0 suppressions=$(CURDIR)/tools/tsan.supp
 tsan: deps
 	@$(CMAKE_CONFIGURE) -B $(TSAN_DIR) -DKYT_TSAN=ON -DKYT_BUILD_BENCH=OFF > /dev/null
-	cmake --build $(TSAN_DIR) -j$(JOBS) --target notify_tests platform_tests midi_tests console_tests consolesim_net_tests
+	cmake --build $(TSAN_DIR) -j$(JOBS) --target notify_tests platform_tests midi_tests dashard_tests console_tests consolesim_net_tests
 	$(call run_ctest,$(TSAN_DIR),-L threads)
 
 # The whole suite with AddressSanitizer and UndefinedBehaviorSanitizer. fontconfig, which every

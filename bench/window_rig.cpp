@@ -22,7 +22,7 @@ std::unique_ptr<QApplication> StartApplication(int& argc, char** argv) {
 
 WindowRig::WindowRig(platform::UdpSocketFactory& sockets)
     : window_(std::make_unique<TKytMainWindow>(pictures_,
-                                               TAppPlatform{dispatcher_, timers_, sockets, clock_, {}, {}, {}, KytReadPacing, {}})) {
+                                               TAppPlatform{dispatcher_, timers_, sockets, clock_, {}, {}, {}, KytReadPacing, {}, {}, {}})) {
   window_->resize(1000, 700);
   window_->show();
 }

@@ -19,6 +19,8 @@
 #include "consoles/register_consoles.h"
 #include "midi/register_midi.h"
 #include "model/log_sink.h"
+#include "platform/host_info.h"
+#include "platform/interface_choice.h"
 #include "platform/ipv4_address.h"
 #include "platform/qt/qsettings_registry.h"
 #include "platform/qt/qt_dispatcher.h"
@@ -32,6 +34,9 @@
 #include "ui/main_window/product_title.h"
 
 namespace {
+
+// The window's size, zoom, open rows, column widths and Set row between runs.
+constexpr const char* SessionFileName = "Session.ini";
 
 // A count of nodes from 1 to a million, or none.
 std::optional<std::size_t> NodeCount(const std::string& text) {
@@ -73,7 +78,7 @@ int main(int argc, char** argv) {
   parser.addHelpOption();
   parser.addVersionOption();
   const QCommandLineOption interfaceOption(
-      "interface", "The multicast interface, named by its address (default: the system's choice).", "IPV4");
+      "interface", "The network interface, by its name or IPv4 address (default: the last one chosen in the window, else the system's choice).", "NAME");
   parser.addOption(interfaceOption);
   const QCommandLineOption maxNodesOption(
       "max-nodes", "How many nodes heard on the network are listed (default 4096, or the setting Discovery/MaxNodes).",
@@ -87,11 +92,13 @@ int main(int argc, char** argv) {
   parser.addOption(midiApiOption);
   parser.process(application);
 
+  platform::QtUdpSocketFactory sockets;
   std::optional<platform::Ipv4Address> interface;
   if (parser.isSet(interfaceOption)) {
-    interface = platform::Ipv4Address::Parse(parser.value(interfaceOption).toStdString());
+    const std::string named = parser.value(interfaceOption).toStdString();
+    interface = platform::ResolveInterface(named, sockets.InterfaceAddresses());
     if (!interface) {
-      std::cerr << "kyt2-setip: --interface needs an IPv4 address such as 192.168.0.10\n";
+      std::cerr << "kyt2-setip: --interface: " << platform::UnknownInterfaceText(named) << "\n";
       return 2;
     }
   }
@@ -125,19 +132,20 @@ int main(int argc, char** argv) {
   TImagedata imagedata;
   platform::QtDispatcher dispatcher;
   platform::QtTimerFactory timers;
-  platform::QtUdpSocketFactory sockets;
   platform::SteadyClock clock;
   std::optional<std::filesystem::path> definitions;
   std::optional<std::filesystem::path> outputs;
+  std::optional<std::filesystem::path> session;
   try {
     definitions = DefinitionsFilePath();
     outputs = OutputsFilePath();
+    session = platform::ProductConfigFolder() / SessionFileName;
   } catch (const std::exception& error) {
-    std::cerr << "kyt2-setip: no settings folder, predefined nodes and Ethernet outputs are not kept: " << error.what()
-              << "\n";
+    std::cerr << "kyt2-setip: no settings folder, predefined nodes, Ethernet outputs and the window are not kept: "
+              << error.what() << "\n";
   }
   TKytMainWindow window(imagedata, TAppPlatform{dispatcher, timers, sockets, clock, interface, definitions, maxNodes,
-                                                KytReadPacing, outputs, &midi});
+                                                KytReadPacing, outputs, &midi, session});
   window.show();
   if (editedNode) window.EditNodeWhenHeard(*editedNode);
   return QApplication::exec();

@@ -11,6 +11,7 @@
 #include "ctl_commands.h"
 #include "event_wait.h"
 #include "model/log_sink.h"
+#include "platform/interface_choice.h"
 #include "platform/qt/qt_dispatcher.h"
 #include "platform/qt/qt_log_sink.h"
 #include "platform/qt/qt_udp_socket.h"
@@ -34,17 +35,15 @@ int ConsoleMain(int argc, char** argv, const std::vector<std::string>& args) {
   platform::QtUdpSocketFactory sockets;
   platform::QtDispatcher dispatcher;
   platform::SteadyClock clock;
+  const std::vector<platform::InterfaceAddress> interfaces = sockets.InterfaceAddresses();
   std::optional<platform::Ipv4Address> wanted;
-  if (!options.InterfaceText.empty()) {
-    wanted = platform::Ipv4Address::Parse(options.InterfaceText);
-    if (!wanted) {
-      std::cerr << "kytctl: --interface: expected an IPv4 address, not " << options.InterfaceText << "\n";
-      return ExitBadInput;
-    }
+  if (!options.InterfaceText.empty() && !(wanted = platform::ResolveInterface(options.InterfaceText, interfaces))) {
+    std::cerr << "kytctl: --interface: " << platform::UnknownInterfaceText(options.InterfaceText) << "\n";
+    return ExitBadInput;
   }
-  const auto chosen = console::ChooseCarrierInterface(sockets.InterfaceAddresses(), wanted);
+  const auto chosen = console::ChooseCarrierInterface(interfaces, wanted);
   if (!chosen) {
-    std::cerr << "kytctl: --interface: no network interface has the address " << options.InterfaceText << "\n";
+    std::cerr << "kytctl: no network interface for the console link\n";
     return ExitBadInput;
   }
   console::ConsoleLink link({sockets, dispatcher, clock}, *chosen);

@@ -129,7 +129,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     return parsed;
   };
 
-  options.Interface = address("--interface");
+  options.Interface = p.Value("--interface");
   if (const auto maxNodes = p.Value("--max-nodes")) {
     const auto count = Number(*maxNodes, 1, 1'000'000);
     if (!count) return fail("--max-nodes: expected a number of nodes from 1 to 1000000");
@@ -288,8 +288,8 @@ std::string UsageText() {
                                                       change port N (from 1) of the node
   help, --help                                        this text
   --version                                           the version of kytctl
-)" + DmxUsageText() + MidiUsageText() + ConsoleUsageText() + R"(Every command but help and midi takes --interface IPV4 (the multicast interface, named by one of its
-addresses), every one but dmx, midi and console --max-nodes N (how many nodes heard on the network are listed,
+)" + DmxUsageText() + MidiUsageText() + ConsoleUsageText() + R"(Every command but help and midi takes --interface NAME (the multicast interface, by its name such as
+eth0 or one of its addresses), every one but dmx, midi and console --max-nodes N (how many nodes heard on the network are listed,
 default 4096); node commands take --timeout S (default 5). Exit status: 0 done, 2 bad arguments
 or no answer, 3 not confirmed (dmx: the sockets cannot be opened; midi: no port matches or it
 cannot be opened), 4 refused.

@@ -31,7 +31,7 @@ struct PortChanges {
 
 struct Options {
   Verb Command = Verb::Help;
-  std::optional<platform::Ipv4Address> Interface;
+  std::optional<std::string> Interface;  // an interface's name or address, as typed
   std::optional<std::size_t> MaxNodes;  // nodes heard on the network that are listed; none: the default
   int TimeoutMs = 5000;
   // discover: by default it listens one status period and a margin; Seconds fixes a longer window

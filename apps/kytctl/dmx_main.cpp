@@ -1,8 +1,6 @@
 #include "dmx_main.h"
 
 #include <QCoreApplication>
-#include <QHostAddress>
-#include <QNetworkInterface>
 
 #include <iostream>
 
@@ -11,6 +9,7 @@
 #include "ethernet_dmx/register_ethernet_dmx.h"
 #include "event_wait.h"
 #include "model/log_sink.h"
+#include "platform/interface_choice.h"
 #include "platform/qt/qt_log_sink.h"
 #include "platform/qt/qt_udp_socket.h"
 #include "platform/steady_clock.h"
@@ -29,12 +28,13 @@ int DmxMain(int argc, char** argv, const std::vector<std::string>& args) {
   platform::QtLogSink logSink;
   const TInstalledLogSink installedLogSink(logSink);
   RegisterEthernetDmxTypes();
-  if (options.Interface && !QNetworkInterface::allAddresses().contains(QHostAddress(options.Interface->ToUint32()))) {
-    std::cerr << "kytctl: --interface: no network interface has the address " << options.Interface->ToString() << "\n";
+  platform::QtUdpSocketFactory sockets;
+  std::optional<platform::Ipv4Address> interface;
+  if (options.Interface && !(interface = platform::ResolveInterface(*options.Interface, sockets.InterfaceAddresses()))) {
+    std::cerr << "kytctl: --interface: " << platform::UnknownInterfaceText(*options.Interface) << "\n";
     return DmxExitBadInput;
   }
-  platform::QtUdpSocketFactory sockets;
-  DmxSession session{TEtherNetwork{&sockets, options.Interface}, WaitWithEvents, std::cout, std::cerr};
+  DmxSession session{TEtherNetwork{&sockets, interface}, WaitWithEvents, std::cout, std::cerr};
   return RunDmxCommand(options, session);
 }
 

@@ -49,7 +49,7 @@ DmxOptions Parse(const std::vector<std::string>& args) {
   const SubCommandOptions in(args, options.Verb == DmxVerb::Send ? SendOptions : ListenOptions);
   if (!in.Has("--protocol")) throw OptionFailure{"--protocol is required (pool, shownet or pathport)"};
   options.Protocol = ProtocolNamed(in.Text("--protocol"));
-  options.Interface = in.Address("--interface");
+  if (in.Has("--interface")) options.Interface = in.Text("--interface");
 
   const bool pool = options.Protocol == DmxProtocol::Pool;
   for (const std::string& option : ForeignOptions(options.Protocol)) {

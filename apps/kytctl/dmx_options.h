@@ -17,7 +17,7 @@ enum class DmxProtocol { Pool, ShowNet, Pathport };
 struct DmxOptions {
   DmxVerb Verb = DmxVerb::Send;
   DmxProtocol Protocol = DmxProtocol::Pool;
-  std::optional<platform::Ipv4Address> Interface;
+  std::optional<std::string> Interface;  // an interface's name or address, as typed
   // The pool names a universe by group and universe; ShowNet and Pathport by its flat address.
   std::uint8_t Group = 0;
   std::uint8_t Universe = 0;

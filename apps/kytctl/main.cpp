@@ -1,8 +1,6 @@
 // kytctl: the scripting face of the node objects. It starts a node collection on the Qt event loop,
 // lets it listen, and runs one command through the same objects the window uses.
 #include <QCoreApplication>
-#include <QHostAddress>
-#include <QNetworkInterface>
 
 #include <iostream>
 #include <string>
@@ -19,6 +17,7 @@
 #include "kyt/kyt_boxes.h"
 #include "kyt/register_kyt.h"
 #include "model/log_sink.h"
+#include "platform/interface_choice.h"
 #include "platform/qt/qt_log_sink.h"
 #include "platform/qt/qt_timer.h"
 #include "platform/qt/qt_udp_socket.h"
@@ -56,11 +55,12 @@ int main(int argc, char** argv) {
     std::cerr << "kytctl: " << collection.NodeLimitWarning() << "\n";
   };
   if (options.Command != ctl::Verb::Help && options.Command != ctl::Verb::Version) {
-    if (options.Interface && !QNetworkInterface::allAddresses().contains(QHostAddress(options.Interface->ToUint32()))) {
-      std::cerr << "kytctl: --interface: no network interface has the address " << options.Interface->ToString() << "\n";
+    std::optional<platform::Ipv4Address> interface;
+    if (options.Interface && !(interface = platform::ResolveInterface(*options.Interface, sockets.InterfaceAddresses()))) {
+      std::cerr << "kytctl: --interface: " << platform::UnknownInterfaceText(*options.Interface) << "\n";
       return ctl::ExitBadInput;
     }
-    boxes->Start(TKytNetwork{&sockets, &timers, options.Interface, KytReadPacing});
+    boxes->Start(TKytNetwork{&sockets, &timers, interface, KytReadPacing});
     if (!boxes->Started()) {
       std::cerr << "kytctl: cannot open the node sockets (ports " << kKytCommandPort << " and " << kKytAnnouncementPort
                 << ")\n";

@@ -16,6 +16,7 @@
 #include "kyt_version.h"
 #include "node_simulator.h"
 #include "pool_simulator.h"
+#include "platform/interface_choice.h"
 #include "platform/qt/qt_timer.h"
 #include "platform/qt/qt_udp_socket.h"
 #include "platform/steady_clock.h"
@@ -71,9 +72,15 @@ int main(int argc, char** argv) {
   kyt::platform::QtUdpSocketFactory sockets;
   kyt::platform::QtTimerFactory timers;
   kyt::platform::SteadyClock clock;
+  std::optional<kyt::platform::Ipv4Address> interface;
+  if (options.Interface &&
+      !(interface = kyt::platform::ResolveInterface(*options.Interface, sockets.InterfaceAddresses()))) {
+    std::cerr << "kytsim: --interface: " << kyt::platform::UnknownInterfaceText(*options.Interface) << "\n";
+    return 2;
+  }
   kyt::sim::NodeSimulator::Settings settings;
   settings.IntervalMs = options.IntervalMs;
-  settings.MulticastInterface = options.Interface;
+  settings.MulticastInterface = interface;
   settings.GroupReadPacing = kGroupReadPacing;
   settings.Log = log.is_open() ? &log : nullptr;
   settings.OnError = [](const std::string& error) { std::cerr << "kytsim: " << error << "\n"; };
@@ -87,7 +94,7 @@ int main(int argc, char** argv) {
   kyt::sim::PoolSimulator::Settings poolSettings;
   poolSettings.IntervalMs = options.DmxIntervalMs;
   poolSettings.Levels = options.DmxLevels;
-  poolSettings.MulticastInterface = options.Interface;
+  poolSettings.MulticastInterface = interface;
   poolSettings.Log = settings.Log;
   poolSettings.OnError = settings.OnError;
   kyt::sim::PoolSimulator pool(simulator.Nodes(), poolSettings, sockets, timers, clock);

@@ -130,9 +130,8 @@ std::variant<SimOptions, std::string> ParseSimOptions(std::span<const std::strin
       if (!ms || *ms < 1) return refuse("expected milliseconds, 1 or more");
       options.DmxIntervalMs = *ms;
     } else if (option == "--interface") {
-      const auto address = Ipv4Address::Parse(value);
-      if (!address) return refuse("expected an IPv4 address");
-      options.Interface = *address;
+      if (value.empty()) return refuse("expected an interface's name or IPv4 address");
+      options.Interface = std::string(value);
     } else if (option == "--log") {
       options.LogFile = std::string(value);
     } else if (option == "--duration") {
@@ -184,7 +183,7 @@ DMX on the pool (ports whose PROTOCOL is 2):
                     A DMX Out port takes the pool datagrams for its group and universe, and those
                     sent to its node, and logs them (--log)
 Network and output:
-  --interface IPV4  multicast interface, named by its address (default: the system's choice)
+  --interface NAME  multicast interface, by its name or IPv4 address (default: the system's choice)
   --log FILE        append every datagram the nodes receive to FILE as one JSON object a line,
                     a pool datagram a DMX Out port takes with its type, group, universe, offset,
                     count and slots

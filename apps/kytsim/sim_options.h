@@ -33,7 +33,7 @@ struct SimOptions {
   std::int64_t IntervalMs = 1000;
   std::vector<std::uint8_t> DmxLevels;  // what DMX In ports send, from slot 1; empty: a moving pattern
   std::int64_t DmxIntervalMs = 25;
-  std::optional<Ipv4Address> Interface;
+  std::optional<std::string> Interface;  // an interface's name or address, as typed
   std::string LogFile;
   std::optional<std::int64_t> DurationMs;
   bool Help = false;

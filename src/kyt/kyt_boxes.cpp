@@ -57,11 +57,31 @@ TKytBoxes::~TKytBoxes() = default;
 // ---- network ----
 
 void TKytBoxes::Start(const TKytNetwork& network) {
+  network_ = network;
   pacer_ = std::make_unique<platform::ReadPacer>(*network.Timers, network.ReadPacing, [this] { return ReadWaiting(); });
-  auto openSocket = [&](std::uint16_t port, platform::Ipv4Address group) {
-    std::unique_ptr<platform::UdpSocket> socket = network.Sockets->CreateUdpSocket();
-    const bool ok = socket->SetMulticastInterface(network.Interface) && socket->Bind(platform::Ipv4Address::Any(), port) &&
-                    socket->SetMulticastTtl(kKytMulticastTtl) && socket->JoinMulticastGroup(group);
+  if (!OpenSockets()) return;
+  batch_ = std::make_unique<ReceiveBatch>();
+  pollTimer_ = network.Timers->CreateTimer();
+  pollTimer_->SetIntervalMs(kKytPollPeriod.count());
+  pollTimer_->SetCallback([this] { PollTick(); });
+  pollTimer_->Start();
+}
+
+bool TKytBoxes::SwitchInterface(std::optional<platform::Ipv4Address> interface) {
+  if (!pollTimer_) return false;  // never started: there is nothing to move
+  network_.Interface = interface;
+  return OpenSockets();
+}
+
+bool TKytBoxes::OpenSockets() {
+  // The old sockets go first: the new ones bind the same ports.
+  commandSocket_.reset();
+  announcementSocket_.reset();
+  auto openSocket = [this](std::uint16_t port, platform::Ipv4Address group) {
+    std::unique_ptr<platform::UdpSocket> socket = network_.Sockets->CreateUdpSocket();
+    const bool ok = socket->SetMulticastInterface(network_.Interface) &&
+                    socket->Bind(platform::Ipv4Address::Any(), port) && socket->SetMulticastTtl(kKytMulticastTtl) &&
+                    socket->JoinMulticastGroup(group);
     if (!ok) return std::unique_ptr<platform::UdpSocket>();
     socket->SetDatagramReadyHandler([this] { pacer_->DatagramsWaiting(); });
     return socket;
@@ -72,16 +92,14 @@ void TKytBoxes::Start(const TKytNetwork& network) {
     commandSocket_.reset();
     announcementSocket_.reset();
     SetName(KytBoxesFailedName);
-    return;
+    return false;
   }
-  batch_ = std::make_unique<ReceiveBatch>();
-  pollTimer_ = network.Timers->CreateTimer();
-  pollTimer_->SetIntervalMs(kKytPollPeriod.count());
-  pollTimer_->SetCallback([this] { PollTick(); });
-  pollTimer_->Start();
+  if (GetName() == KytBoxesFailedName) SetName(KytBoxesName);
+  return true;
 }
 
 platform::ReadPacer::Outcome TKytBoxes::ReadWaiting() {
+  if (!commandSocket_ || !announcementSocket_) return {0, false};  // sockets that failed to move
   const std::size_t replies = ReadBatch(*commandSocket_, false);
   const std::size_t announcements = ReadBatch(*announcementSocket_, true);
   return {replies + announcements, replies == DatagramsPerTurn || announcements == DatagramsPerTurn};

@@ -62,6 +62,11 @@ class TKytBoxes : public TDmxAdapter {
   void Start(const TKytNetwork& network);
   void Start() override {}
   bool Started() const { return commandSocket_ != nullptr; }
+  // Moves both node sockets to another interface (none: the system's choice). The nodes stay
+  // listed and carry on as their replies arrive on the new interface. Answers whether the sockets
+  // opened there; when they did not, the collection's name says so, as after a failed start.
+  bool SwitchInterface(std::optional<platform::Ipv4Address> interface);
+  std::optional<platform::Ipv4Address> Interface() const { return network_.Interface; }
 
   TCustomKytBox* FindOrCreateNode(TNodeSource kind, std::string_view name, const MacAddress& mac,
                                   platform::Ipv4Address ip, bool create);
@@ -157,6 +162,8 @@ class TKytBoxes : public TDmxAdapter {
   bool EvictSilentNode();
   // Reads what waits on both sockets, at most DatagramsPerTurn datagrams from each.
   platform::ReadPacer::Outcome ReadWaiting();
+  // Opens both sockets on the network's interface in place of those there are; false when one fails.
+  bool OpenSockets();
   // One batch from one socket, inside one update bracket; answers how many datagrams it held.
   std::size_t ReadBatch(platform::UdpSocket& socket, bool announcements);
   void HandleReply(std::span<const std::uint8_t> datagram, platform::Ipv4Address sender, std::int64_t nowMs);
@@ -167,6 +174,7 @@ class TKytBoxes : public TDmxAdapter {
   void Unindex(TCustomKytBox& node);
   void UnindexMac(TCustomKytBox& node, const MacAddress& mac);
 
+  TKytNetwork network_;
   std::unique_ptr<platform::UdpSocket> commandSocket_;
   std::unique_ptr<platform::UdpSocket> announcementSocket_;
   std::unique_ptr<platform::Timer> pollTimer_;

@@ -9,9 +9,11 @@ namespace kyt {
 class TVornObject;
 
 // Notification numbers. Structural and field changes use 0x84B1..0x84C1; the two deferred-call
-// numbers carry requests for a later call on the main thread.
+// numbers carry requests for a later call on the main thread; vnObjectGone tells the notification
+// layer that an object is being destroyed, so that nothing still queued for it is delivered.
 enum TVornNotification : std::uint32_t {
   vnDeferred = 0x8451,
+  vnObjectGone = 0x8453,
   vnDeferred2 = 0x8454,
   vnInserted = 0x84B1,
   vnSubDeleted = 0x84B2,

@@ -16,6 +16,7 @@ namespace kyt {
 TVornObject::TVornObject() = default;
 
 TVornObject::~TVornObject() {
+  Announce(vnObjectGone, this);
   // Objects freed through TSobject::Free have already released their sub-objects in BeforeDestruction.
   if (subObjects_) TSobject::Free(subObjects_);
   if (oldSubObjects_) TSobject::Free(oldSubObjects_);

@@ -5,6 +5,7 @@
 #include "model/status_sink.h"
 #include "model/vorn_object.h"
 #include "notify/deferred.h"
+#include "notify/vthread.h"
 
 namespace kyt {
 
@@ -29,16 +30,49 @@ void TNotificationCenter::UninstallNotification() {
 }
 
 void TNotificationCenter::Route(std::uint32_t message, TVornObject* object, std::intptr_t value) {
-  auto deliver = [this, message, object, value] { DispatchNotification(message, object, value); };
-  if (message == vnDeferred || message == vnDeferred2) {
-    dispatcher_.Post(deliver);
+  if (message == vnObjectGone) {
+    ForgetPostsFor(object);
+  } else if (message == vnDeferred || message == vnDeferred2) {
+    Post(message, object, value);
   } else if (dispatcher_.IsMainThread()) {
-    deliver();
+    DispatchNotification(message, object, value);
   } else if (message == vnInserted) {
-    dispatcher_.Post(deliver);
+    Post(message, object, value);
   } else {
-    dispatcher_.Send(deliver);
+    TVThread::SendToMainThread(dispatcher_, [this, message, object, value] {
+      DispatchNotification(message, object, value);
+    });
   }
+}
+
+void TNotificationCenter::Post(std::uint32_t message, TVornObject* object, std::intptr_t value) {
+  std::uint64_t ticket = 0;
+  {
+    std::lock_guard lock(postsMutex_);
+    ticket = ++nextTicket_;
+    pendingPosts_.emplace(ticket, object);
+    pendingPostCount_.store(pendingPosts_.size(), std::memory_order_release);
+  }
+  dispatcher_.Post([this, message, ticket, value] {
+    if (const std::optional<TVornObject*> posted = TakePosted(ticket)) DispatchNotification(message, *posted, value);
+  });
+}
+
+std::optional<TVornObject*> TNotificationCenter::TakePosted(std::uint64_t ticket) {
+  std::lock_guard lock(postsMutex_);
+  const auto found = pendingPosts_.find(ticket);
+  if (found == pendingPosts_.end()) return std::nullopt;
+  TVornObject* object = found->second;
+  pendingPosts_.erase(found);
+  pendingPostCount_.store(pendingPosts_.size(), std::memory_order_release);
+  return object;
+}
+
+void TNotificationCenter::ForgetPostsFor(const TVornObject* object) {
+  if (!object || pendingPostCount_.load(std::memory_order_acquire) == 0) return;
+  std::lock_guard lock(postsMutex_);
+  std::erase_if(pendingPosts_, [object](const auto& entry) { return entry.second == object; });
+  pendingPostCount_.store(pendingPosts_.size(), std::memory_order_release);
 }
 
 void TNotificationCenter::DispatchNotification(std::uint32_t message, TVornObject* object, std::intptr_t value) {

@@ -2,7 +2,11 @@
 // The notification layer of one process, owned by the main window: it receives every announcement,
 // deferred call and status-bit change of the object model, carries them to the main thread and
 // hands them to the registered listeners and the status list.
+#include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
 
 #include "notify/app_closing.h"
 #include "notify/listener_registry.h"
@@ -23,8 +27,10 @@ class TNotificationCenter {
 
   // Makes this center the model's announce hook (announcements and deferred calls) and status sink.
   // An announcement on the main thread is delivered before Announce returns; from another thread
-  // vnInserted is posted and every other number sent, the caller waiting until it was delivered.
-  // Deferred calls are always posted. Call it before other threads announce.
+  // vnInserted is posted and every other number sent, the caller waiting until it was delivered
+  // (a TVThread worker stops waiting when it is terminated; see TVThread::SendToMainThread).
+  // Deferred calls are always posted. A posted notification whose object is destroyed before the
+  // main thread gets to it is dropped. Call it before other threads announce.
   void InstallNotification();
   // Undoes InstallNotification (the destructor does it too).
   void UninstallNotification();
@@ -43,12 +49,23 @@ class TNotificationCenter {
 
  private:
   void Route(std::uint32_t message, TVornObject* object, std::intptr_t value);
+  void Post(std::uint32_t message, TVornObject* object, std::intptr_t value);
+  // The object of a posted notification; nothing when it was destroyed since.
+  std::optional<TVornObject*> TakePosted(std::uint64_t ticket);
+  void ForgetPostsFor(const TVornObject* object);
 
   platform::Dispatcher& dispatcher_;
   TAppClosing appClosing_;
   TListenerRegistry listeners_;
   TStatuslist statusList_;
   bool installed_ = false;
+
+  // Posted notifications not yet delivered, by ticket. Posts are few and short-lived; the count
+  // lets the destruction of every object skip the lock while nothing is queued.
+  std::mutex postsMutex_;
+  std::unordered_map<std::uint64_t, TVornObject*> pendingPosts_;
+  std::uint64_t nextTicket_ = 0;
+  std::atomic<std::size_t> pendingPostCount_{0};
 };
 
 }  // namespace kyt

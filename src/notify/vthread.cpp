@@ -22,6 +22,9 @@ struct TVThread::MainThreadCall {
 
 namespace {
 
+// The TVThread whose work runs on this thread; none on other threads.
+thread_local TVThread* currentWorker = nullptr;
+
 void NameCurrentThread(const std::string& name) {
 #if defined(__linux__)
   pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());  // the kernel keeps 15 characters
@@ -58,7 +61,6 @@ void TVThread::Terminate() {
   wake_.notify_all();
   if (call) {
     {
-      // Waits for a work routine that is running on the main thread right now.
       std::lock_guard lock(call->mutex);
       call->calledOff = true;
     }
@@ -81,12 +83,13 @@ bool TVThread::ShouldStop() const {
 
 void TVThread::Execute() {
   NameCurrentThread(name_);
+  currentWorker = this;
   while (!ShouldStop() && settings_.Work) {
     if (!Pause()) break;
     cycles_.fetch_add(1, std::memory_order_acq_rel);
     try {
       if (SyncWork()) {
-        RunWorkOnMainThread();
+        RunOnMainThread(*settings_.SyncWork, settings_.Work);
       } else {
         settings_.Work();
       }
@@ -105,39 +108,61 @@ void TVThread::Execute() {
 
 bool TVThread::Pause() {
   if (settings_.PauseMs < 0) return true;
+  return SleepFor(std::chrono::milliseconds(settings_.PauseMs));
+}
+
+bool TVThread::SleepFor(std::chrono::milliseconds duration) {
   std::unique_lock lock(mutex_);
-  wake_.wait_for(lock, std::chrono::milliseconds(settings_.PauseMs), [this] { return Terminated(); });
+  wake_.wait_for(lock, duration, [this] { return Terminated(); });
   return !ShouldStop();
 }
 
-void TVThread::RunWorkOnMainThread() {
+TVThread* TVThread::Current() { return currentWorker; }
+
+void TVThread::SendToMainThread(platform::Dispatcher& dispatcher, std::function<void()> task) {
+  if (currentWorker && !dispatcher.IsMainThread()) {
+    currentWorker->RunOnMainThread(dispatcher, task);
+  } else {
+    dispatcher.Send(std::move(task));
+  }
+}
+
+void TVThread::RunOnMainThread(platform::Dispatcher& dispatcher, const std::function<void()>& task) {
   auto call = std::make_shared<MainThreadCall>();
   {
     std::lock_guard lock(mutex_);
     if (Terminated()) return;
     pendingCall_ = call;
   }
-  // The task holds the call, never the thread: once called off, it must not touch the thread.
-  settings_.SyncWork->Post([call, work = settings_.Work] {
-    std::lock_guard lock(call->mutex);
-    if (call->calledOff) return;
-    try {
-      work();
-    } catch (...) {
-      call->error = std::current_exception();
+  // The posted task holds the call, never the thread: once called off, it must not touch the thread.
+  // The lock is not held while the task runs: the task may itself terminate this thread.
+  dispatcher.Post([call, task] {
+    {
+      std::lock_guard lock(call->mutex);
+      if (call->calledOff) return;
     }
+    std::exception_ptr error;
+    try {
+      task();
+    } catch (...) {
+      error = std::current_exception();
+    }
+    std::lock_guard lock(call->mutex);
+    call->error = error;
     call->done = true;
     call->finished.notify_all();
   });
+  std::exception_ptr error;
   {
     std::unique_lock lock(call->mutex);
     call->finished.wait(lock, [&call] { return call->done || call->calledOff; });
+    error = call->error;  // stays empty for a call called off before it ran
   }
   {
     std::lock_guard lock(mutex_);
     pendingCall_.reset();
   }
-  if (call->error) std::rethrow_exception(call->error);
+  if (error) std::rethrow_exception(error);
 }
 
 }  // namespace kyt

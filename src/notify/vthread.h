@@ -2,6 +2,7 @@
 // A named worker thread that calls one work routine over and over with a fixed pause, optionally
 // on the main thread, and survives exceptions raised by it.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -50,6 +51,17 @@ class TVThread {
   bool Terminated() const { return terminated_.load(std::memory_order_acquire); }
   // Waits until the thread has ended (after Terminate, or when it ends on its own).
   void WaitFor();
+  // For the work routine: waits the given time, or less when the thread is terminated or the
+  // application closes; then answers false, so a routine that paces itself stops at once.
+  bool SleepFor(std::chrono::milliseconds duration);
+
+  // Runs the task on the dispatcher's main thread and waits until it has run. Called on a TVThread
+  // worker, the wait also ends, the task called off, when that worker is terminated: a main thread
+  // that stops and joins the worker never waits for a worker that waits for it. On any other thread
+  // it is the dispatcher's Send. An exception of the task is raised again on the caller.
+  static void SendToMainThread(platform::Dispatcher& dispatcher, std::function<void()> task);
+  // The TVThread whose work routine is running on the calling thread; none on other threads.
+  static TVThread* Current();
 
   const std::string& ThreadName() const { return name_; }
   std::int32_t PauseMs() const { return settings_.PauseMs; }
@@ -62,7 +74,7 @@ class TVThread {
   void Execute();
   bool Pause();
   void RunWork();
-  void RunWorkOnMainThread();
+  void RunOnMainThread(platform::Dispatcher& dispatcher, const std::function<void()>& task);
   bool ShouldStop() const;
 
   const Settings settings_;

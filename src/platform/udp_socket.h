@@ -31,6 +31,7 @@ struct InterfaceAddress {
   Ipv4Address Netmask;
   std::optional<Ipv4Address> Broadcast;  // none on an interface without broadcast, such as loopback
   bool Loopback = false;
+  std::string Name{};  // the interface's name, such as "eth0"
 
   bool operator==(const InterfaceAddress&) const = default;
 };

@@ -134,6 +134,7 @@ class AnnounceRecorder {
  public:
   AnnounceRecorder() {
     SetAnnounceHook([this](std::uint32_t message, TVornObject* object, std::intptr_t extra) {
+      if (message == vnObjectGone) return;  // lifetime bookkeeping, not a change of the model
       Log.push_back({message, object, extra});
       if (OnAnnounce) OnAnnounce(Log.back());
     });

@@ -97,7 +97,7 @@ TEST_F(ListenerRegistryTest, ObjectsBeingDestroyedGetOnlyToBeDeleted) {
     if (m.Msg == vnToBeDeleted) registry.BroadcastNotification(vnDataChanged, m.Obj, 0);
   };
   SetAnnounceHook([&](std::uint32_t message, TVornObject* o, std::intptr_t extra) {
-    registry.BroadcastNotification(message, o, extra);
+    if (message != vnObjectGone) registry.BroadcastNotification(message, o, extra);
   });
   TSobject::Free(doomed);  // a root announces vnToBeDeleted with ofDestroying already set
   SetAnnounceHook({});

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "model/status_sink.h"
 #include "model/vorn_object.h"
 #include "notify/deferred.h"
+#include "notify/vthread.h"
 #include "notify_test_support.h"
 
 namespace kyt::test {
@@ -201,6 +203,42 @@ TEST_F(NotificationCenterTest, NothingIsDeliveredOnceTheApplicationCloses) {
   center.SetAppClosing();
   object->SetName("late");
   EXPECT_TRUE(listener.Heard.empty());
+}
+
+TEST_F(NotificationCenterTest, APostedNotificationForAnObjectDestroyedBeforeDeliveryIsDropped) {
+  struct Case {
+    const char* name;
+    std::function<void(TDeferredProbe*)> post;
+  };
+  const std::vector<Case> cases = {
+      {"inserted, from a worker",
+       [](TDeferredProbe* object) { std::thread([object] { Announce(vnInserted, object); }).join(); }},
+      {"deferred call", [](TDeferredProbe* object) { PostDeferred(object, 1, 2); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    listener.Heard.clear();
+    Owned<TDeferredProbe> survivor = MakeOwned<TDeferredProbe>();
+    auto* doomed = new TDeferredProbe;
+    c.post(doomed);
+    c.post(survivor.get());
+    delete doomed;
+    // Only the survivor's notification is delivered; the destroyed object is never touched.
+    EXPECT_EQ(dispatcher.RunPending(), 2u);
+    EXPECT_EQ(listener.Heard.size() + survivor->Calls.size(), 1u);
+    for (const TListenerMessage& heard : listener.Heard) EXPECT_EQ(heard.Obj, survivor.get());
+  }
+}
+
+TEST_F(NotificationCenterTest, AWorkerWaitingForDeliveryIsReleasedWhenTheMainThreadStopsIt) {
+  TVornObject object;
+  {
+    TVThread worker({.Work = [&object] { Announce(vnDataChanged, &object, FK_Byte); }});
+    dispatcher.WaitForPending();  // the worker now waits for the main thread to deliver
+    // Leaving the scope terminates and joins the worker without running its delivery: no deadlock.
+  }
+  EXPECT_EQ(dispatcher.RunPending(), 1u);
+  EXPECT_TRUE(listener.Heard.empty());  // a delivery called off stays undelivered
 }
 
 }  // namespace

@@ -127,7 +127,8 @@ Ipv4Address FakeNetwork::HostAddress() const { return hostAddress_; }
 void FakeNetwork::SetHostNetmask(Ipv4Address netmask) { hostNetmask_ = netmask; }
 
 std::vector<InterfaceAddress> FakeNetwork::InterfaceAddresses() const {
-  InterfaceAddress address{hostAddress_, hostNetmask_, std::nullopt, hostAddress_.IsLoopback()};
+  InterfaceAddress address{hostAddress_, hostNetmask_, std::nullopt, hostAddress_.IsLoopback(),
+                           hostAddress_.IsLoopback() ? "lo" : "eth0"};
   if (!address.Loopback) address.Broadcast = Ipv4Address(hostAddress_.ToUint32() | ~hostNetmask_.ToUint32());
   return {address};
 }

@@ -235,6 +235,7 @@ std::vector<InterfaceAddress> QtUdpSocketFactory::InterfaceAddresses() const {
       if (candidate.flags().testFlag(QNetworkInterface::CanBroadcast) && !entry.broadcast().isNull())
         address.Broadcast = Ipv4Address(entry.broadcast().toIPv4Address());
       address.Loopback = candidate.flags().testFlag(QNetworkInterface::IsLoopBack);
+      address.Name = candidate.name().toStdString();
       addresses.push_back(address);
     }
   }

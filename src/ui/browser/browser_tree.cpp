@@ -78,6 +78,15 @@ TBrowserNode* TBrowserTree::AddChild(TBrowserNode* parent, TVornObject* object) 
   return InsertChild(parent, parent ? parent->Children.size() : root_->Children.size(), object);
 }
 
+void TBrowserTree::SortChildren(TBrowserNode* parent,
+                                const std::function<bool(const TBrowserNode& a, const TBrowserNode& b)>& less) {
+  if (!parent) return;
+  std::stable_sort(parent->Children.begin(), parent->Children.end(),
+                   [&less](const auto& a, const auto& b) { return less(*a, *b); });
+  RenumberFrom(parent, 0);
+  MarkRowsDirty();
+}
+
 void TBrowserTree::RenumberFrom(TBrowserNode* parent, std::size_t position) {
   for (std::size_t i = position; i < parent->Children.size(); ++i)
     parent->Children[i]->Index = static_cast<std::uint32_t>(i);

@@ -6,6 +6,7 @@
 #include <QAbstractScrollArea>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -98,6 +99,10 @@ class TBrowserTree final : public QAbstractScrollArea {
   void Clear();
   std::size_t NodeCount() const { return nodesByObject_.size(); }  // every node below the invisible root
   void SetHasChildren(TBrowserNode* node, bool hasChildren);
+  // Puts the node's children in the order of `less` (stable); focus and selection stay with their
+  // nodes.
+  void SortChildren(TBrowserNode* parent,
+                    const std::function<bool(const TBrowserNode& a, const TBrowserNode& b)>& less);
   void SetNodeVisible(TBrowserNode* node, bool visible);
   // The first node in depth-first order whose object is `object`.
   TBrowserNode* FindNode(const TVornObject* object) const;

@@ -40,6 +40,12 @@ TColumndefs* TColumnColl::SetFor(std::uint32_t nodeIndex, TVornObject* object, b
     if (found == sets_.end()) {
       auto set = std::make_unique<TColumndefs>(key.first);
       set->CreateFrom(descriptors, count);
+      if (widthMemory_) {
+        for (int column = 0; column < set->Count(); ++column)
+          if (const std::optional<std::int32_t> width = widthMemory_(object, column); width && *width > 0)
+            set->At(column)->Descriptor.Width = *width;
+        set->ComputeLefts();
+      }
       set->SetSortable(options.Sortable);
       const TColumndefs* sibling = SetOfClass(key.first);
       set->SetSortColumn(sibling ? sibling->SortColumn() : options.SortColumn);

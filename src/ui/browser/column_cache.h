@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <typeindex>
 #include <utility>
 
@@ -22,6 +23,11 @@ class TColumnColl {
   const TGetPdef& OnGetPDef() const { return onGetPDef_; }
   // Where the descriptor queries take their display mode from (0 when not set).
   void SetDisplayModeSource(std::function<int()> source) { displayMode_ = std::move(source); }
+
+  // Widths a user chose in an earlier run, asked for each column of a set when the set is made:
+  // the width (pixels at 100 %) for the object's class and column, or none for the descriptor's.
+  using TWidthMemory = std::function<std::optional<std::int32_t>(TVornObject* object, int column)>;
+  void SetWidthMemory(TWidthMemory memory) { widthMemory_ = std::move(memory); }
 
   // The options record handed to every descriptor query.
   TParamsOpt BuildOptions() const;
@@ -56,6 +62,7 @@ class TColumnColl {
   std::map<Key, std::unique_ptr<TColumndefs>> sets_;
   TGetPdef onGetPDef_;
   std::function<int()> displayMode_;
+  TWidthMemory widthMemory_;
   TVornObject* lastObject_ = nullptr;
   TColumndefs* lastSet_ = nullptr;
 };

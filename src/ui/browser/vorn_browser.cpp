@@ -81,6 +81,7 @@ TVornBrowser::~TVornBrowser() {
 
 void TVornBrowser::SetRootObject(TVornObject* object) {
   CancelEditNode();
+  siblingSort_ = {};
   AddObject(nullptr, object, false);
   if (OnRootChanged) OnRootChanged(*this);
 }
@@ -213,6 +214,7 @@ void TVornBrowser::FillNode(TBrowserNode* node, TVornObject* object, bool fillNo
   if (!object || !PassesFilter(object, visible, checkType)) return;
   tree_->BeginUpdate();
   AddChildren(node, object, fillNow, false);
+  KeepChildrenSorted(node);
   if (!fillNow && object == rootObject_ && node->HasChildren) tree_->SetExpanded(node, true);
   tree_->EndUpdate();
 }
@@ -221,6 +223,7 @@ void TVornBrowser::SetNodeFilter(TNodeFilter filter) { nodeFilter_ = std::move(f
 
 void TVornBrowser::ReapplyFilter() {
   if (!nodeFilter_) return;
+  tree_->BeginUpdate();  // the rows are rebuilt once, not once per node that changes
   std::vector<TBrowserNode*> pending{tree_->RootNode()};
   while (!pending.empty()) {
     TBrowserNode* node = pending.back();
@@ -234,6 +237,7 @@ void TVornBrowser::ReapplyFilter() {
       pending.push_back(child.get());
     }
   }
+  tree_->EndUpdate();
 }
 
 // ---- expansion ----

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "model/field_kind.h"
@@ -84,6 +85,9 @@ class TVornBrowser final : public QFrame, public TListener, private TBrowserTree
   TOnBrowserDelete OnInsert;
   TOnBrowserDelete OnDelete;
   TExtraChildren ExtraChildren;
+  // After the user resized a column of the focused row: its object, the column and the new width
+  // (pixels at 100 %).
+  std::function<void(TVornObject* rowObject, int column, std::int32_t width)> OnColumnResized;
   TsaSetField OnSetField;            // handed to the inline editors in place of their own write
   TsaIncField OnIncField;            // handed to the inline text editors in place of IncrementField
   // Reports an error of the browser's own making (an in-place edit that cannot open); without a
@@ -111,6 +115,8 @@ class TVornBrowser final : public QFrame, public TListener, private TBrowserTree
   void SetTreeEditAllowed(bool on) { treeEditAllowed_ = on; }
   bool InsertAllowed() const { return insertAllowed_; }
   void SetOnGetPDef(TGetPdef hook);
+  // Where column sets take the widths of an earlier run from.
+  void SetWidthMemory(TColumnColl::TWidthMemory memory) { columnCache_.SetWidthMemory(std::move(memory)); }
   int Zoom() const { return zoom_; }
   void SetZoom(int percent);
   // The pictures of nodes and cells, and the state pictures; the browser does not own them.
@@ -142,6 +148,14 @@ class TVornBrowser final : public QFrame, public TListener, private TBrowserTree
   bool WriteToSelection(TVornObject* object, TSFieldKind kind, std::int32_t fieldId, std::int64_t value);
   void CollapseAll();
   void ExpandAllFromThis();
+
+  // ---- sorting rows (vorn_browser_sort.cpp) ----
+  // Sorts the focused row and its siblings by what their cells in the column say, in natural order
+  // (numbers as numbers). Rows that come later under the same parent go to their sorted place;
+  // rows whose values change keep their place until the next sort.
+  void SortSiblingsOfFocused(int column, Qt::SortOrder order);
+  // The parent object whose rows are kept sorted; none when the rows follow the sub-objects' order.
+  const TVornObject* SortedOwner() const { return siblingSort_.Owner; }
 
   // ---- context menu, insertion and deletion (vorn_browser_menu.cpp) ----
   // Inserts a new sibling before the focused object, which then gets the focus.
@@ -217,6 +231,15 @@ class TVornBrowser final : public QFrame, public TListener, private TBrowserTree
   void RepaintCells(const TVornObject* object, std::uint32_t statusBits, std::uint32_t dataBits, bool every);
   // Repaints at once the cells collected since the repaint timer was started.
   void RepaintPendingCells();
+
+  // ---- sorting rows (vorn_browser_sort.cpp) ----
+  // The text a row is sorted by: its cell in the sorted column.
+  std::string SortKey(TVornObject* object) const;
+  bool SortsBefore(const std::string& a, const std::string& b) const;
+  // Sorts the node's children when they are the ones kept sorted.
+  void KeepChildrenSorted(TBrowserNode* node);
+  // Where a new row for the object goes among the node's sorted children; none when unsorted.
+  std::optional<std::size_t> SortedPlace(TBrowserNode* ownerNode, TVornObject* object) const;
 
   // ---- columns (vorn_browser_columns.cpp) ----
   void SyncHeader();
@@ -306,6 +329,15 @@ class TVornBrowser final : public QFrame, public TListener, private TBrowserTree
   int headerSync_ = 0;
   int zoom_ = 100;
   Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+  // The rows kept sorted: the children of Owner (compared by address only; forgotten when it goes),
+  // by the text the definition reads from each row.
+  struct TSiblingSort {
+    const TVornObject* Owner = nullptr;
+    TColumnDef Key;
+    int Column = -1;
+    Qt::SortOrder Order = Qt::AscendingOrder;
+  };
+  TSiblingSort siblingSort_;
 };
 
 }  // namespace kyt

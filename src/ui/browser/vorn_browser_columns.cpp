@@ -104,7 +104,9 @@ void TVornBrowser::ColumnResized(int column, int newSize) {
   if (!set || !set->At(column)) return;
   const bool main = column == MainColumn;
   const int shown = main ? newSize - tree_->Indent(focused) : newSize;
-  columnCache_.ResizeColumn(*set, column, std::max(main ? ImageSize : 1, Unzoomed(shown, zoom_)), main);
+  const std::int32_t width = std::max(main ? ImageSize : 1, Unzoomed(shown, zoom_));
+  columnCache_.ResizeColumn(*set, column, width, main);
+  if (OnColumnResized && focused && focused->Object) OnColumnResized(focused->Object, column, width);
   tree_->InvalidateViewport();
 }
 
@@ -116,7 +118,9 @@ void TVornBrowser::HeaderClicked(int column) {
       sortOrder_ = sortOrder_ == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
     } else {
       columnCache_.SetSortColumn(*set, column);
+      sortOrder_ = Qt::AscendingOrder;  // a new sort column starts from the smallest value
     }
+    SortSiblingsOfFocused(column, sortOrder_);
   }
   tree_->SetFocusedColumn(column);
   tree_->InvalidateViewport();

@@ -79,11 +79,13 @@ void TVornBrowser::Inserted(TVornObject* object) {
   }
   if (ownerNode->Expanded) {
     if (tree_->ChildFor(ownerNode, object)) return;
-    // The object's place among the nodes: never beyond the nodes there are.
+    // The object's place among the nodes: never beyond the nodes there are; among sorted rows,
+    // its sorted place.
     const std::int32_t index = std::min<std::int32_t>(PlaceAmongSubs(*owner, object),
                                                       static_cast<std::int32_t>(ownerNode->Children.size()));
     if (index < 0) return;
-    TBrowserNode* node = tree_->InsertChild(ownerNode, static_cast<std::size_t>(index), object);
+    const std::size_t place = SortedPlace(ownerNode, object).value_or(static_cast<std::size_t>(index));
+    TBrowserNode* node = tree_->InsertChild(ownerNode, place, object);
     node->Visible = visible;
     node->CheckType = checkType;
     FillNode(node, object, false);
@@ -134,6 +136,7 @@ void TVornBrowser::Removed(TVornObject* owner) {
 
 void TVornBrowser::Deleted(TVornObject* object) {
   CancelEditOf(object);  // nothing is written to an object on its way out
+  if (object == siblingSort_.Owner) siblingSort_ = {};
   if (rootObject_ && (rootObject_ == object || TVornObject::IsInChain(rootObject_, object))) {
     SetRootObject(nullptr);
     return;

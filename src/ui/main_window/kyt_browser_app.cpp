@@ -2,6 +2,8 @@
 
 #include <QEvent>
 #include <QGridLayout>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -10,18 +12,24 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <numeric>
 
 #include "ethernet_dmx/dmx_ether_outputs.h"
 #include "kyt/definitions_file.h"
+#include "kyt/kyt_box.h"
 #include "kyt/kyt_boxes.h"
 #include "kyt/mac_address.h"
+#include "platform/interface_choice.h"
 #include "midi/midi_devices.h"
 #include "ui/browser/vorn_browser.h"
 #include "ui/frames/kyt_props_frames.h"
 #include "ui/images/image_data.h"
 #include "ui/main_window/app_root.h"
+#include "ui/main_window/interface_choice_box.h"
+#include "ui/main_window/node_list_filter.h"
 #include "ui/main_window/set_ip_row.h"
 #include "ui/main_window/window_consoles.h"
+#include "ui/main_window/window_session.h"
 #include "ui/main_window/window_outputs.h"
 #include "ui/props/frame_registry.h"
 #include "ui/windows/object_windows.h"
@@ -54,6 +62,28 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const char* text) {
   return label;
 }
 
+// Every column of a node's row sorts the node list when its header is clicked.
+int NodeColumnsSortable(TVornObject* object, TLParamDef&, TParamsOpt& options, bool&, std::uint32_t) {
+  constexpr int MostNodeColumns = 64;
+  if (dynamic_cast<TCustomKytBox*>(object)) {
+    options.Sortable.resize(MostNodeColumns);
+    std::iota(options.Sortable.begin(), options.Sortable.end(), 0);
+  }
+  return 0;  // the row's own descriptors follow
+}
+
+// Wide enough for an eight-port node's columns, as far as the screen allows.
+int WidestNodeRow() {
+  constexpr int IndentAndMargins = 80;
+  const Owned<TKytBox> prototype = MakeOwned<TKytBox>(KytModel::Kyt8, "00:00:00");
+  TLParamDef columns;
+  const int count = prototype->GetParamDefs(columns, TParamsOpt{});
+  int width = IndentAndMargins;
+  for (int i = 0; i < count && i < static_cast<int>(columns.size()); ++i) width += columns[static_cast<std::size_t>(i)].Width;
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? std::min(width, screen->availableGeometry().width()) : width;
+}
+
 }  // namespace
 
 TKytMainWindow::TKytMainWindow(const TImagedata& images, const TAppPlatform& platform, QWidget* parent)
@@ -66,25 +96,53 @@ TKytMainWindow::TKytMainWindow(const TImagedata& images, const TAppPlatform& pla
   vornBrowser_->SetWithColumns(true);
   vornBrowser_->OnError = [this](const std::string& message) { ShowMessage(QString::fromStdString(message), true); };
   vornBrowser_->Tree()->viewport()->installEventFilter(this);
+  vornBrowser_->SetOnGetPDef(NodeColumnsSortable);
+  nodeFilter_ = new TNodeListFilter(*vornBrowser_, Notifications().Listeners(), this);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(WindowMargins);
   layout->setSpacing(BrowserToSetRow);
+  auto* topRow = new QHBoxLayout;
+  topRow->addWidget(nodeFilter_, 1);
+  layout->addLayout(topRow);
   layout->addWidget(vornBrowser_, 1);
   layout->addLayout(MakeSetRow());
-  resize(FirstClientSize.width(), std::max(FirstClientSize.height(), sizeHint().height()));
 
-  FormCreate(platform);
+  // The interface chosen last time is used again unless the command line names one.
+  TAppPlatform chosen = platform;
+  if (platform.Session) {
+    session_ = std::make_unique<TWindowSession>(*platform.Session);
+    if (!chosen.Interface && !session_->RememberedInterface().empty())
+      chosen.Interface = platform::ResolveInterface(session_->RememberedInterface(), platform.Sockets.InterfaceAddresses());
+  }
+  FormCreate(chosen);
+  interfaceChoice_ = new TInterfaceChoiceBox(
+      platform.Sockets, *boxes_,
+      [this](const std::string& name, const std::string& failure) {
+        if (session_) session_->RememberInterface(name);
+        ShowMessage(QString::fromStdString(failure), !failure.empty());
+      },
+      this);
+  topRow->insertWidget(0, interfaceChoice_);
+  if (platform.Sockets.InterfaceAddresses().empty()) ShowMessage(TInterfaceChoiceBox::NoInterface, true);
+  const QSize firstSize(std::max(FirstClientSize.width(), WidestNodeRow()),
+                        std::max(FirstClientSize.height(), sizeHint().height()));
+  resize(firstSize);
+
   InstallEditorWindows(images, platform);
+  if (session_) session_->Restore(*this, firstSize);
 }
 
 TKytMainWindow::~TKytMainWindow() {
+  if (session_) session_->Save(*this);
   boxes_->SetNodeDialogs(nullptr);
   StopNotifications();
   outputs_.reset();
   vornBrowser_->MenuWindow().Windows = nullptr;
   editorWindows_.reset();
-  // The browser refers to the nodes: it goes first.
+  // The filter is the browser's node filter, and the browser refers to the nodes: they go first.
+  delete nodeFilter_;
+  nodeFilter_ = nullptr;
   delete vornBrowser_;
   vornBrowser_ = nullptr;
 }

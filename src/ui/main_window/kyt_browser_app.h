@@ -35,9 +35,12 @@ class TDmxEtherOutputs;
 class TImagedata;
 class TKytBoxes;
 class TMidiDevices;
+class TInterfaceChoiceBox;
+class TNodeListFilter;
 class TTambloNetworks;
 class TVornBrowser;
 class TWindowConsoles;
+class TWindowSession;
 class TWindowOutputs;
 
 // What the window takes from the platform: production passes Qt's, the tests fake ones.
@@ -57,6 +60,9 @@ struct TAppPlatform {
   std::optional<std::filesystem::path> EthernetOutputs;
   // The MIDI devices shown under the "MIDI" row; none: the row says there is no MIDI system.
   platform::MidiBackend* Midi = nullptr;
+  // Where the window keeps its size, zoom, open rows, column widths and Set row between runs;
+  // none: it keeps nothing and opens as on a first start.
+  std::optional<std::filesystem::path> Session;
 };
 
 // The window keeps "BasicVornAppForm5" as its object name, and its controls their original names.
@@ -109,6 +115,9 @@ class TKytMainWindow final : public TBasicVornAppForm {
   std::unique_ptr<TObjectWindows> editorWindows_;
   QAction* editBoxesAction_ = nullptr;
   TVornBrowser* vornBrowser_;
+  TNodeListFilter* nodeFilter_ = nullptr;
+  TInterfaceChoiceBox* interfaceChoice_ = nullptr;
+  std::unique_ptr<TWindowSession> session_;
   QLineEdit* macAddress_ = nullptr;
   std::array<QLineEdit*, 4> ip_{};
   QPushButton* button_ = nullptr;

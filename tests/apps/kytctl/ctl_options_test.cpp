@@ -40,7 +40,7 @@ TEST(ParseCommandLine, AcceptsWellFormedCommandLines) {
          EXPECT_EQ(o.Seconds, 1);
          EXPECT_TRUE(o.Json);
          EXPECT_EQ(o.Poll, (std::vector<Ipv4Address>{{127, 0, 1, 3}, {10, 0, 0, 7}}));
-         EXPECT_EQ(o.Interface, Ipv4Address(127, 0, 0, 1));
+         EXPECT_EQ(o.Interface, "127.0.0.1");
        }},
       {{"discover", "--period", "250"}, [](const Options& o) { EXPECT_EQ(o.PeriodMs, 250); }},
       {{"set-ip", "--mac", "02:4b:59:10:00:01", "--ip", "127.0.2.9"},
@@ -164,7 +164,6 @@ TEST(ParseCommandLine, RefusesMalformedCommandLinesWithAOneLineReason) {
       {{"discover", "--period", "99"}, "--period: expected milliseconds from 100 to 60000"},
       {{"discover", "--seconds", "2", "--period", "500"}, "--period and --seconds: give one of them"},
       {{"discover", "--poll", "node7"}, "--poll: 'node7' is not an IPv4 address"},
-      {{"discover", "--interface", "lo"}, "--interface: 'lo' is not an IPv4 address"},
       {{"discover", "extra"}, "unexpected argument 'extra'"},
       {{"discover", "--max-nodes", "0"}, "--max-nodes"},
       {{"discover", "--max-nodes", "many"}, "--max-nodes"},

@@ -57,7 +57,7 @@ TEST(ParseDmxCommandLine, ReadsSendAndListenWithTheirDefaults) {
          EXPECT_EQ(o.Protocol, DmxProtocol::ShowNet);
          EXPECT_EQ(o.Address, 32255);
          EXPECT_EQ(o.Broadcast, Ipv4Address(127, 255, 255, 255));
-         EXPECT_EQ(o.Interface, Ipv4Address(127, 0, 0, 1));
+         EXPECT_EQ(o.Interface, "127.0.0.1");
        }},
       {Line({"listen", "--protocol", "pool", "--group", "1", "--universe", "2"}),
        [](const DmxOptions& o) {

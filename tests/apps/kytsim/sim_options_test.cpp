@@ -29,7 +29,7 @@ TEST(SimOptions, ReadsEveryOption) {
   EXPECT_EQ(options.Ports[0].Protocol, 9);
   EXPECT_EQ(options.Ports[0].Universe, 300);
   EXPECT_EQ(options.IntervalMs, 250);
-  EXPECT_EQ(options.Interface, Ipv4Address(127, 0, 0, 1));
+  EXPECT_EQ(options.Interface, "127.0.0.1");
   EXPECT_EQ(options.LogFile, "/tmp/x.jsonl");
   EXPECT_EQ(options.DurationMs, 5000);
   EXPECT_EQ(options.DmxLevels, (std::vector<std::uint8_t>{1, 2, 255}));
@@ -60,7 +60,7 @@ TEST(SimOptions, RefusesBadCommandLines) {
       {"--kyt2", "1", "--port", "1:1:4:0"},
       {"--kyt2", "1", "--port", "1:1:4:0:70000"},
       {"--kyt2", "1", "--interval", "0"},
-      {"--kyt2", "1", "--interface", "lo"},
+      {"--kyt2", "1", "--interface", ""},
       {"--kyt2", "1", "--firmware", "1.5"},
       {"--kyt2", "1", "--bogus", "1"},
       {"--kyt2", "1", "--dmx-levels", "1,256"},

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,6 +31,7 @@
 #include "ui/browser/vorn_browser.h"
 #include "ui/images/image_data.h"
 #include "ui/main_window/kyt_browser_app.h"
+#include "scoped_temp_dir.h"
 #include "window_test_support.h"
 
 namespace kyt::test {
@@ -106,6 +109,32 @@ class MainWindowTest : public WindowTest {
     Type("MacAddress", mac);
     const char* octets[] = {"Ip1", "Ip2", "Ip3", "IP4"};
     for (std::size_t i = 0; i < ip.size(); ++i) Type(octets[i], ip[i]);
+  }
+
+  // The column of the node's row with the caption.
+  int ColumnOf(TVornObject* node, const std::string& caption) {
+    TColumndefs* columns = Browser().ColumnSetOf(Browser().FindNode(node));
+    for (int column = 0; columns && column < columns->Count(); ++column)
+      if (columns->At(column)->Descriptor.Caption == caption) return column;
+    ADD_FAILURE() << "the node's row has no column " << caption;
+    return 0;
+  }
+
+  // Focuses the node's row and clicks the header of the column, as the user sorts the list.
+  void ClickHeader(TVornObject* node, const std::string& caption) {
+    const int column = ColumnOf(node, caption);
+    Browser().ShowObject(node);
+    QCoreApplication::processEvents();
+    QHeaderView* header = Tree().Header();
+    const QPoint point(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, point);
+  }
+
+  std::vector<std::string> NodeNames() {
+    std::vector<std::string> names;
+    for (TVornObject* row : Rows())
+      if (row && row->Owner() == &window->Boxes()) names.push_back(row->GetName());
+    return names;
   }
 
   void ClickSet() {
@@ -329,6 +358,130 @@ TEST_F(MainWindowTest, TheSetRowStaysBelowTheBrowserAndInsideTheWindowAtAnySize)
       EXPECT_TRUE(window->rect().contains(control)) << name << " at " << size.width() << "x" << size.height();
     }
   }
+}
+
+}  // namespace
+}  // namespace kyt::test
+
+namespace kyt::test {
+namespace {
+
+KytStatusReply NamedReply(std::uint8_t last, const std::string& name, Ipv4Address nodeIp) {
+  KytStatusReply reply = Reply({0x02, 0x4B, 0x59, 0x10, 0x00, last}, KytMessageType::TwoPortStatus, name);
+  reply.NodeIp = nodeIp;
+  return reply;
+}
+
+TEST_F(MainWindowTest, ClickingAHeaderSortsTheNodesNumbersAsNumbersAndAgainReverses) {
+  OpenWindow();
+  Hear(NamedReply(1, "Node 10", Ipv4Address(10, 0, 0, 2)), Ipv4Address(10, 0, 0, 2));
+  Hear(NamedReply(2, "node 2", Ipv4Address(10, 0, 0, 10)), Ipv4Address(10, 0, 0, 10));
+  Hear(NamedReply(3, "Node 9", Ipv4Address(10, 0, 0, 9)), Ipv4Address(10, 0, 0, 9));
+  TVornObject* first = window->Boxes().SubAt(0);
+
+  ClickHeader(first, "Name");
+  EXPECT_EQ(NodeNames(), (std::vector<std::string>{"node 2", "Node 9", "Node 10"}));
+  ClickHeader(first, "Name");
+  EXPECT_EQ(NodeNames(), (std::vector<std::string>{"Node 10", "Node 9", "node 2"}));
+  ClickHeader(first, "Ip");
+  EXPECT_EQ(NodeNames(), (std::vector<std::string>{"Node 10", "Node 9", "node 2"}));  // .2, .9, .10
+
+  // A node heard later goes to its place in the sorted list; the collection keeps its own order.
+  Hear(NamedReply(4, "Node 5", Ipv4Address(10, 0, 0, 5)), Ipv4Address(10, 0, 0, 5));
+  EXPECT_EQ(NodeNames(), (std::vector<std::string>{"Node 10", "Node 5", "Node 9", "node 2"}));
+  EXPECT_EQ(window->Boxes().SubAt(3)->GetName(), "Node 5");
+}
+
+TEST_F(MainWindowTest, TheFilterBoxKeepsTheMatchingNodesAndJudgesANodeAgainWhenItChanges) {
+  OpenWindow();
+  Hear(NamedReply(1, "Stage left", Ipv4Address(10, 0, 0, 2)), Ipv4Address(10, 0, 0, 2));
+  Hear(NamedReply(2, "Truss", Ipv4Address(10, 0, 0, 3)), Ipv4Address(10, 0, 0, 3));
+  Hear(NamedReply(3, "Stage right", Ipv4Address(10, 0, 0, 4)), Ipv4Address(10, 0, 0, 4));
+
+  Type("NodeFilter", "STAGE");
+  EXPECT_EQ(NodeNames(), (std::vector<std::string>{"Stage left", "Stage right"}));
+  EXPECT_EQ(Rows().back(), &window->Consoles());  // the other rows stay
+  Type("NodeFilter", "10.0.0.3");
+  EXPECT_EQ(NodeNames(), (std::vector<std::string>{"Truss"}));
+
+  // The nodes go on reporting while filtered: a renamed node leaves the list, a new match joins it.
+  Hear(NamedReply(2, "Truss (spare)", Ipv4Address(10, 0, 0, 3)), Ipv4Address(10, 0, 0, 3));
+  Type("NodeFilter", "truss");
+  EXPECT_EQ(NodeNames(), (std::vector<std::string>{"Truss (spare)"}));
+  Hear(NamedReply(1, "Truss left", Ipv4Address(10, 0, 0, 2)), Ipv4Address(10, 0, 0, 2));
+  EXPECT_EQ(NodeNames(), (std::vector<std::string>{"Truss left", "Truss (spare)"}));
+  Hear(NamedReply(5, "Truss new", Ipv4Address(10, 0, 0, 6)), Ipv4Address(10, 0, 0, 6));
+  Hear(NamedReply(6, "Floor", Ipv4Address(10, 0, 0, 7)), Ipv4Address(10, 0, 0, 7));
+  EXPECT_EQ(NodeNames(), (std::vector<std::string>{"Truss left", "Truss (spare)", "Truss new"}));
+
+  Type("NodeFilter", "");
+  EXPECT_EQ(NodeNames().size(), 5u);
+}
+
+}  // namespace
+}  // namespace kyt::test
+
+namespace kyt::test {
+namespace {
+
+TEST_F(MainWindowTest, TheNextStartShowsTheWindowAsItWasLeft) {
+  platform::testing::ScopedTempDir folder;
+  sessionFile = folder.Path() / "Session.ini";
+  OpenWindow();
+  // A first start opens wide enough for a node's columns, as far as the screen allows.
+  EXPECT_GT(window->width(), 600);
+  Hear(NamedReply(1, "Stage", Ipv4Address(10, 0, 0, 2)), Ipv4Address(10, 0, 0, 2));
+  TVornObject* node = window->Boxes().SubAt(0);
+  const int firmware = ColumnOf(node, "Firmware");
+  Browser().ShowObject(node);
+  QCoreApplication::processEvents();
+  Tree().Header()->resizeSection(firmware, 93);
+  Browser().SetZoom(120);
+  Tree().SetExpanded(Browser().FindNode(&window->Outputs()), true);
+  FillSetRow("02:4B:59:10:00:01", {"10", "0", "0", "99"});
+  window->resize(640, 480);
+  window.reset();
+
+  OpenWindow();
+  EXPECT_EQ(window->size(), QSize(640, 480));
+  EXPECT_EQ(Browser().Zoom(), 120);
+  EXPECT_TRUE(Browser().FindNode(&window->Outputs())->Expanded);
+  EXPECT_EQ(Control<QLineEdit>("MacAddress").text(), "02:4B:59:10:00:01");
+  EXPECT_EQ(Control<QLineEdit>("IP4").text(), "99");
+  Hear(NamedReply(1, "Stage", Ipv4Address(10, 0, 0, 2)), Ipv4Address(10, 0, 0, 2));
+  node = window->Boxes().SubAt(0);
+  EXPECT_EQ(Browser().ColumnSetOf(Browser().FindNode(node))->At(firmware)->Descriptor.Width, 93);
+}
+
+}  // namespace
+}  // namespace kyt::test
+
+namespace kyt::test {
+namespace {
+
+TEST_F(MainWindowTest, TheInterfaceChosenInTheWindowTakesTheNodeSocketsAndIsUsedAgainNextTime) {
+  platform::testing::ScopedTempDir folder;
+  sessionFile = folder.Path() / "Session.ini";
+  OpenWindow();
+  auto& choice = Control<QComboBox>("InterfaceChoice");
+  const platform::InterfaceAddress host = network.InterfaceAddresses().front();
+  ASSERT_EQ(choice.count(), 2);
+  EXPECT_EQ(choice.itemText(0), "System's choice");
+  EXPECT_EQ(choice.itemText(1).toStdString(), host.Name + " \u2014 " + host.Address.ToString());
+  EXPECT_EQ(choice.currentIndex(), 0);
+  EXPECT_FALSE(window->Boxes().Interface());
+
+  emit choice.activated(1);
+  EXPECT_EQ(window->Boxes().Interface(), host.Address);
+  EXPECT_TRUE(window->Boxes().Started());
+  // The nodes are still heard on the sockets that moved.
+  Hear(NamedReply(1, "Stage", Ipv4Address(10, 0, 0, 2)), Ipv4Address(10, 0, 0, 2));
+  EXPECT_EQ(NodeNames(), (std::vector<std::string>{"Stage"}));
+
+  window.reset();
+  OpenWindow();
+  EXPECT_EQ(window->Boxes().Interface(), host.Address);
+  EXPECT_EQ(Control<QComboBox>("InterfaceChoice").currentIndex(), 1);
 }
 
 }  // namespace

@@ -51,7 +51,8 @@ class WindowTest : public ::testing::Test {
 
   void OpenWindow() {
     window = std::make_unique<TKytMainWindow>(pictures,
-                                              TAppPlatform{dispatcher, timers, network, clock, {}, {}, {}, {}, outputsFile, &midi});
+                                              TAppPlatform{dispatcher, timers, network, clock, {}, {}, {}, {}, outputsFile, &midi,
+                                                           sessionFile});
     window->show();
     QCoreApplication::processEvents();
   }
@@ -101,6 +102,8 @@ class WindowTest : public ::testing::Test {
   TImagedata pictures;
   // Where the window keeps its Ethernet outputs; none: nowhere.
   std::optional<std::filesystem::path> outputsFile;
+  // Where the window keeps its size, open rows and the like; none: nowhere.
+  std::optional<std::filesystem::path> sessionFile;
   // The MIDI devices the window lists: none unless a test names some.
   platform::FakeMidiBackend midi;
   std::unique_ptr<TKytMainWindow> window;

@@ -247,7 +247,8 @@ TEST_F(KytctlProcessTest, DiscoverFindsEveryNodeWithItsTexts) {
   ASSERT_NO_FATAL_FAILURE(StartKytsim({"--kyt2", "2", "--kyt2-100", "1", "--kyt8", "2", "--uninit", "1"}));
   ASSERT_EQ(listed_.size(), 6u);
 
-  const NodesByMac nodes = Discover({"--seconds", "1"});
+  // The interface named by its name, as a user would.
+  const NodesByMac nodes = Discover({"--seconds", "1", "--interface", "lo"});
   ASSERT_EQ(nodes.size(), listed_.size());
   for (const ListedNode& listed : listed_) {
     SCOPED_TRACE(listed.Mac.toStdString());
@@ -380,7 +381,10 @@ TEST_F(KytctlProcessTest, RefusedOperatorInputExitsWith2AndSendsNothing) {
        "kytctl: --mask 255.0.255.0: the mask must be ones followed by zeros, such as 255.255.255.0\n"},
       // An address that no interface of this machine has is named as such, not as a socket failure.
       {{"identify", "--mac", "02:4B:59:10:00:01", "--interface", "10.9.9.9"},
-       "kytctl: --interface: no network interface has the address 10.9.9.9\n"},
+       "kytctl: --interface: no network interface is named or has the address 10.9.9.9\n"},
+      // An interface can be named by its name; one that does not exist is refused the same way.
+      {{"identify", "--mac", "02:4B:59:10:00:01", "--interface", "eth9"},
+       "kytctl: --interface: no network interface is named or has the address eth9\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Args.join(' ').toStdString());

@@ -54,7 +54,7 @@ class WindowWithKytsimTest : public platform::QtAppTest {
     ASSERT_TRUE(WaitFor([this] { return ReadPastLine(kytsim_, "ready"); }));
     window_ = std::make_unique<TKytMainWindow>(
         pictures_, TAppPlatform{dispatcher_, timers_, sockets_, clock_, Ipv4Address(127, 0, 0, 1), {}, {},
-                                KytReadPacing, {}});
+                                KytReadPacing, {}, {}, {}});
     window_->show();
   }
 

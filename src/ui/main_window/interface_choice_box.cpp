@@ -1,0 +1,50 @@
+#include "ui/main_window/interface_choice_box.h"
+
+#include "kyt/kyt_boxes.h"
+#include "platform/interface_choice.h"
+#include "platform/udp_socket.h"
+
+namespace kyt {
+namespace {
+// Each entry carries the interface's name and address; the system's choice carries neither.
+constexpr int NameRole = Qt::UserRole;
+constexpr int AddressRole = Qt::UserRole + 1;
+}  // namespace
+
+TInterfaceChoiceBox::TInterfaceChoiceBox(platform::UdpSocketFactory& sockets, TKytBoxes& boxes, ChoiceHandler onChosen,
+                                         QWidget* parent)
+    : QComboBox(parent), sockets_(sockets), boxes_(boxes), onChosen_(std::move(onChosen)) {
+  setObjectName("InterfaceChoice");
+  setToolTip("The network interface the nodes are heard on");
+  setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  Refresh();
+  // Only the user's choices move the sockets, not the selection Refresh makes.
+  connect(this, &QComboBox::activated, this, &TInterfaceChoiceBox::Choose);
+}
+
+bool TInterfaceChoiceBox::Refresh() {
+  clear();
+  addItem(SystemChoice);
+  const std::vector<platform::InterfaceAddress> interfaces = sockets_.InterfaceAddresses();
+  const std::optional<platform::Ipv4Address> inUse = boxes_.Interface();
+  for (const platform::InterfaceAddress& interface : interfaces) {
+    addItem(QString::fromStdString(platform::InterfaceLabel(interface)));
+    setItemData(count() - 1, QString::fromStdString(interface.Name), NameRole);
+    setItemData(count() - 1, interface.Address.ToUint32(), AddressRole);
+    if (inUse && interface.Address == *inUse) setCurrentIndex(count() - 1);
+  }
+  return !interfaces.empty();
+}
+
+void TInterfaceChoiceBox::Choose(int index) {
+  std::optional<platform::Ipv4Address> address;
+  if (const QVariant stored = itemData(index, AddressRole); stored.isValid())
+    address = platform::Ipv4Address(stored.toUInt());
+  const std::string name = itemData(index, NameRole).toString().toStdString();
+  const bool opened = boxes_.SwitchInterface(address);
+  const std::string failure =
+      opened ? std::string() : "The node sockets cannot be opened on " + itemText(index).toStdString();
+  if (onChosen_) onChosen_(name, failure);
+}
+
+}  // namespace kyt

@@ -103,10 +103,12 @@ screenshot: build
 # Checks every test that starts a thread (CTest label `threads`). Debian's Qt is not built with
 # ThreadSanitizer, so what happens inside Qt's own code is not checked (tools/tsan.supp); the
 # hand-offs of ours, on both sides, are.
-tsan: export TSAN_OPTIONS := halt_on_error=1 suppressions=$(CURDIR)/tools/tsan.supp
+# The process tests start their peer program while worker threads run; the forked child only
+# executes the program, so fork is allowed to go on (die_after_fork=0).
+tsan: export TSAN_OPTIONS := halt_on_error=1 die_after_fork=0 suppressions=$(CURDIR)/tools/tsan.supp
 tsan: deps
 	@$(CMAKE_CONFIGURE) -B $(TSAN_DIR) -DKYT_TSAN=ON -DKYT_BUILD_BENCH=OFF > /dev/null
-	cmake --build $(TSAN_DIR) -j$(JOBS) --target notify_tests platform_tests midi_tests dashard_tests usb_dmx_tests
+	cmake --build $(TSAN_DIR) -j$(JOBS) --target notify_tests platform_tests midi_tests dashard_tests usb_dmx_tests console_tests consolesim_net_tests
 	$(call run_ctest,$(TSAN_DIR),-L threads)
 
 # The whole suite with AddressSanitizer and UndefinedBehaviorSanitizer. fontconfig, which every

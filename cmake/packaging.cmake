@@ -1,8 +1,8 @@
-# Installation (cmake --install, make install) and the Debian package (cpack -G DEB): the three
+# Installation (cmake --install, make install) and the Debian package (cpack -G DEB): the four
 # programs, the desktop entry and icon, the manual pages and the udev rule of the USB DMX boxes.
 include(GNUInstallDirs)
 
-install(TARGETS kyt2-setip kytctl kytsim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS kyt2-setip kytctl kytsim consolesim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES data/kyt2-setip.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES data/kyt2-setip.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 # The package's rule lands in /usr/lib/udev/rules.d; udev does not read the one a /usr/local
@@ -12,7 +12,7 @@ install(FILES packaging/60-kyt-usb-dmx.rules DESTINATION lib/udev/rules.d)
 # The manual pages are written in roff in docs/man/ and compressed at build time, as Debian keeps
 # them (-n: no time stamp, so the package is the same for the same sources).
 set(KYT_MAN_PAGES "")
-foreach(page kyt2-setip kytctl kytsim)
+foreach(page kyt2-setip kytctl kytsim consolesim)
   set(source ${PROJECT_SOURCE_DIR}/docs/man/${page}.1)
   set(compressed ${PROJECT_BINARY_DIR}/man/${page}.1.gz)
   add_custom_command(OUTPUT ${compressed}

@@ -17,6 +17,7 @@
 #include "kyt/mac_address.h"
 #include "kyt/register_kyt.h"
 #include "kyt_version.h"
+#include "consoles/register_consoles.h"
 #include "midi/register_midi.h"
 #include "model/log_sink.h"
 #include "platform/dashard/dlopen_dashard_driver.h"
@@ -87,6 +88,7 @@ int main(int argc, char** argv) {
   RegisterMidiTypes();
   RegisterUsbDmxTypes();
   RegisterDasHardTypes();
+  RegisterConsoleTypes();
   ApplyProductTitle(version::ProductName);
 
   QCommandLineParser parser;

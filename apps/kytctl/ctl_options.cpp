@@ -4,6 +4,7 @@
 
 #include "argument_text.h"
 #include "dmx_options.h"
+#include "console_commands.h"
 #include "midi_options.h"
 #include "kyt/kyt_wire.h"
 #include "kyt/port_protocols.h"
@@ -287,8 +288,8 @@ std::string UsageText() {
                                                       change port N (from 1) of the node
   help, --help                                        this text
   --version                                           the version of kytctl
-)" + DmxUsageText() + MidiUsageText() + R"(Every command but help and midi takes --interface NAME (the multicast interface, by its name such as
-eth0 or one of its addresses), every one but dmx and midi --max-nodes N (how many nodes heard on the network are listed,
+)" + DmxUsageText() + MidiUsageText() + ConsoleUsageText() + R"(Every command but help and midi takes --interface NAME (the multicast interface, by its name such as
+eth0 or one of its addresses), every one but dmx, midi and console --max-nodes N (how many nodes heard on the network are listed,
 default 4096); node commands take --timeout S (default 5). Exit status: 0 done, 2 bad arguments
 or no answer, 3 not confirmed (dmx: the sockets cannot be opened; midi: no port matches or it
 cannot be opened), 4 refused.

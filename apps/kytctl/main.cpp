@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "connections/register_connections.h"
+#include "console_main.h"
 #include "ctl_commands.h"
 #include "ctl_options.h"
 #include "dmx_main.h"
@@ -29,6 +30,8 @@ int main(int argc, char** argv) {
   if (!args.empty() && args[0] == "dmx") return ctl::DmxMain(argc, argv, args);
   // The MIDI commands work on the system's MIDI devices.
   if (!args.empty() && args[0] == "midi") return ctl::MidiMain(argc, argv, args);
+  // The console commands work on the console link.
+  if (!args.empty() && args[0] == "console") return ctl::ConsoleMain(argc, argv, args);
   const ctl::ParseResult parsed = ctl::ParseCommandLine(args);
   if (!parsed.Parsed) {
     std::cerr << "kytctl: " << parsed.Error << "\n";

@@ -24,6 +24,25 @@ std::optional<std::uint16_t> NetworkChannelSocket(int kind, int network) {
   return static_cast<std::uint16_t>(number);
 }
 
+platform::InterfaceAddress CarrierInterface(platform::InterfaceAddress interfaceAddress) {
+  if (!interfaceAddress.Broadcast && interfaceAddress.Address.IsLoopback())
+    interfaceAddress.Broadcast = platform::Ipv4Address(127, 255, 255, 255);
+  return interfaceAddress;
+}
+
+std::optional<platform::InterfaceAddress> ChooseCarrierInterface(
+    std::span<const platform::InterfaceAddress> interfaces, std::optional<platform::Ipv4Address> wanted) {
+  for (const auto& candidate : interfaces) {
+    if (wanted ? candidate.Address == *wanted : !candidate.Loopback && candidate.Broadcast.has_value())
+      return candidate;
+  }
+  if (wanted) return std::nullopt;
+  for (const auto& candidate : interfaces) {
+    if (candidate.Loopback) return candidate;
+  }
+  return std::nullopt;
+}
+
 IpxNode NodeOfIpv4(platform::Ipv4Address address) {
   const auto octets = address.Octets();
   return {0, 0, octets[0], octets[1], octets[2], octets[3]};

@@ -53,6 +53,16 @@ std::optional<platform::UdpEndpoint> UdpEndpointOf(const IpxAddress& address,
 std::string NodeText(const IpxNode& node);
 std::optional<IpxNode> ParseNodeText(std::string_view text);
 
+// The interface as the carrier uses it: loopback, which has no broadcast address of its own, gets
+// 127.255.255.255 (the kernel delivers it to every socket bound to it on lo), so that endpoints on
+// 127.0.0.x addresses hear each other's broadcasts. Other interfaces are left as they are.
+platform::InterfaceAddress CarrierInterface(platform::InterfaceAddress interfaceAddress);
+
+// The interface an endpoint speaks on: the one with the wanted address (none when no interface has
+// it); without a wanted address the first that has a broadcast address, else loopback.
+std::optional<platform::InterfaceAddress> ChooseCarrierInterface(
+    std::span<const platform::InterfaceAddress> interfaces, std::optional<platform::Ipv4Address> wanted);
+
 // The local address table: the nodes of the chosen interface's IPv4 addresses.
 std::vector<IpxNode> LocalNodes(std::span<const platform::InterfaceAddress> interfaceAddresses);
 

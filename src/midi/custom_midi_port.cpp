@@ -1,6 +1,6 @@
 #include "midi/custom_midi_port.h"
 
-#include "midi/caption_column.h"
+#include "model/caption_column.h"
 #include <algorithm>
 #include <cstring>
 

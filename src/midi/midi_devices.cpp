@@ -1,6 +1,6 @@
 #include "midi/midi_devices.h"
 
-#include "midi/caption_column.h"
+#include "model/caption_column.h"
 #include "midi/midi_port_lists.h"
 #include "midi/midi_type_ids.h"
 #include "platform/midi_backend.h"

@@ -1,6 +1,6 @@
 #include "midi/midi_port_lists.h"
 
-#include "midi/caption_column.h"
+#include "model/caption_column.h"
 #include "midi/midi_in_port.h"
 #include "midi/midi_out_port.h"
 #include "platform/midi_backend.h"

@@ -13,11 +13,11 @@ trap 'rm -rf "$scratch"' EXIT
 package=$(ls "$scratch"/out/*.deb)
 dpkg-deb -x "$package" "$scratch/root"
 
-for file in usr/bin/kyt2-setip usr/bin/kytctl usr/bin/kytsim \
+for file in usr/bin/kyt2-setip usr/bin/kytctl usr/bin/kytsim usr/bin/consolesim \
             usr/share/applications/kyt2-setip.desktop \
             usr/share/icons/hicolor/scalable/apps/kyt2-setip.svg \
             usr/share/man/man1/kyt2-setip.1.gz usr/share/man/man1/kytctl.1.gz usr/share/man/man1/kytsim.1.gz \
-            usr/lib/udev/rules.d/60-kyt-usb-dmx.rules; do
+            usr/lib/udev/rules.d/60-kyt-usb-dmx.rules usr/share/man/man1/consolesim.1.gz; do
   [ -e "$scratch/root/$file" ] || { echo "missing from the package: $file"; exit 1; }
 done
 
@@ -27,7 +27,7 @@ case "$depends" in
   *) echo "the package does not depend on Qt Widgets: Depends: $depends"; exit 1 ;;
 esac
 
-for program in kyt2-setip kytctl kytsim; do
+for program in kyt2-setip kytctl kytsim consolesim; do
   printed=$(QT_QPA_PLATFORM=offscreen "$scratch/root/usr/bin/$program" --version)
   [ "$printed" = "$program $version" ] || { echo "$program --version printed: $printed"; exit 1; }
 done

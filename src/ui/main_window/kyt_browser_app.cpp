@@ -32,6 +32,7 @@
 #include "ui/main_window/interface_choice_box.h"
 #include "ui/main_window/node_list_filter.h"
 #include "ui/main_window/set_ip_row.h"
+#include "ui/main_window/window_consoles.h"
 #include "ui/main_window/window_session.h"
 #include "ui/main_window/window_outputs.h"
 #include "ui/props/frame_registry.h"
@@ -172,6 +173,9 @@ void TKytMainWindow::FormCreate(const TAppPlatform& platform) {
   ShowMidi(platform);
   ShowUsbDmx(platform);
   ShowDasHard(platform);
+  consoles_ = std::make_unique<TWindowConsoles>(
+      *root_, TWindowConsoles::Platform{platform.Sockets, platform.Dispatcher, platform.Timers, platform.Clock,
+                                        platform.Interface});
   // The root's rows are the top-level rows; the collection's stays open.
   vornBrowser_->ExtraChildren = OfferedBlocks;
   vornBrowser_->SetAsListView(true);
@@ -246,6 +250,8 @@ void TKytMainWindow::UsbBoxArrived(platform::UsbBoxArrival arrival) {
 }
 
 TDmxEtherOutputs& TKytMainWindow::Outputs() const { return outputs_->Outputs(); }
+
+TTambloNetworks& TKytMainWindow::Consoles() const { return consoles_->Networks(); }
 
 void TKytMainWindow::InstallEditorWindows(const TImagedata& images, const TAppPlatform& platform) {
   frames_ = std::make_unique<TFrameRegistry>(

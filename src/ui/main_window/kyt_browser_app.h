@@ -41,7 +41,9 @@ class TMidiDevices;
 class TInterfaceChoiceBox;
 class TNodeListFilter;
 class TUsbDmxDevices;
+class TTambloNetworks;
 class TVornBrowser;
+class TWindowConsoles;
 class TWindowSession;
 class TWindowOutputs;
 
@@ -85,6 +87,7 @@ class TKytMainWindow final : public TBasicVornAppForm {
   TDmxEtherOutputs& Outputs() const;
   TMidiDevices& Midi() const { return *midi_; }
   TUsbDmxDevices& UsbDmx() const { return *usbDmx_; }
+  TTambloNetworks& Consoles() const;
   // The windows "Edit" and "Explore" open.
   TObjectWindows& EditorWindows() const { return *editorWindows_; }
   // Opens the setup window of the node with the MAC address as soon as the node has reported its
@@ -110,6 +113,9 @@ class TKytMainWindow final : public TBasicVornAppForm {
   void ShowDasHard(const TAppPlatform& platform);
   void UsbBoxArrived(platform::UsbBoxArrival arrival);
 
+  // Holds the console link the consoles' row (owned by the root) uses: declared before the root,
+  // so it goes after it.
+  std::unique_ptr<TWindowConsoles> consoles_;
   // The tree's invisible root, owning the node collection and the Ethernet outputs.
   Owned<TAppRoot> root_;
   TKytBoxes* boxes_ = nullptr;

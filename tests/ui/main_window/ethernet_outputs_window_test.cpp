@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "consoles/tamblo_networks.h"
 #include "dmx/dmx_area.h"
 #include "ethernet_dmx/dmx_ether_outputs.h"
 #include "ethernet_dmx/ether_output_protocol.h"
@@ -49,7 +50,8 @@ class OutputsWindowTest : public WindowTest {
 
 TEST_F(OutputsWindowTest, TheOutputsAreTheSecondTopLevelRowWithThePoolLinkedToTheNodes) {
   OpenWindow();
-  EXPECT_EQ(TopRows(), (std::vector<TVornObject*>{&window->Boxes(), &Outputs(), &window->Midi(), &window->UsbDmx()}));
+  EXPECT_EQ(TopRows(), (std::vector<TVornObject*>{&window->Boxes(), &Outputs(), &window->Midi(), &window->UsbDmx(),
+                                              &window->Consoles()}));
   EXPECT_EQ(Outputs().GetName(), "Ethernet Output/Input");
   ASSERT_EQ(Outputs().WrapperCount(), 1) << "the first time, the pool is there";
   EXPECT_EQ(Pool().GetName(), "VornNet DMX Pool");

@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "../../kyt/hex_diff.h"
+#include "console/announcement.h"
+#include "consoles/tamblo_networks.h"
 #include "connections/register_connections.h"
 #include "dashard/dashard_usb.h"
 #include "kyt/kyt_box.h"
@@ -151,10 +153,11 @@ class MainWindowTest : public WindowTest {
   }
 };
 
-TEST_F(MainWindowTest, OpensTitledWithTheCollectionTheEthernetOutputsMidiAndUsbDmxAsItsRows) {
+TEST_F(MainWindowTest, OpensTitledWithTheCollectionTheEthernetOutputsMidiUsbDmxAndConsolesAsItsRows) {
   OpenWindow();
   EXPECT_EQ(window->windowTitle(), "KYT2 Set IP utility");
-  EXPECT_EQ(Rows(), (std::vector<TVornObject*>{&window->Boxes(), &window->Outputs(), &window->Midi(), &window->UsbDmx()}));
+  EXPECT_EQ(Rows(), (std::vector<TVornObject*>{&window->Boxes(), &window->Outputs(), &window->Midi(), &window->UsbDmx(),
+                                               &window->Consoles()}));
   EXPECT_TRUE(window->Boxes().Started());
 }
 
@@ -249,6 +252,40 @@ TEST_F(MainWindowTest, TheUsbDmxRowListsArrivingBoxesKeepsAPulledOutOneAndTakesI
   EXPECT_EQ(window->UsbDmx().SubCount(), 1);
 }
 
+TEST_F(MainWindowTest, AConsoleHeardAppearsUnderItsNetworkAndItsMenuSwitchesItOn) {
+  OpenWindow();
+  // The console's announcement on network 1's broadcast channel (loopback's broadcast address).
+  const std::uint16_t socket = *console::NetworkChannelSocket(3, 1);
+  std::vector<std::uint8_t> packet(console::kHeaderSize);
+  packet[6] = static_cast<std::uint8_t>(console::PacketType::UnacknowledgedData);
+  const auto record = console::EncodeAnnouncement({"Desk", 1, console::kRoleBackup, 0});
+  packet.insert(packet.end(), record.begin(), record.end());
+  network.Inject({{Ipv4Address(127, 0, 2, 1), console::kGlobalChannelSocket},
+                  {Ipv4Address(127, 255, 255, 255), socket}, packet});
+  network.DeliverPending();
+  TTambloNetworks& consoles = window->Consoles();
+  while (consoles.AnnouncementsHeard() == 0) dispatcher.WaitForPending();
+  dispatcher.RunPending();
+  QCoreApplication::processEvents();
+
+  TTambloNetwork* net = consoles.FindNetwork(1);
+  ASSERT_NE(net, nullptr);
+  TTambloConn* desk = consoles.FindConn(console::NodeOfIpv4(Ipv4Address(127, 0, 2, 1)));
+  ASSERT_NE(desk, nullptr);
+  EXPECT_EQ(net->GetCaption(), "Tamblo Net 1");
+  EXPECT_EQ(desk->GetCaption(), "Desk as Backup");
+  window->VornBrowser().Tree()->SetExpanded(window->VornBrowser().FindNode(&consoles), true);
+  window->VornBrowser().Tree()->SetExpanded(window->VornBrowser().FindNode(net), true);
+  QCoreApplication::processEvents();
+  const std::vector<TVornObject*> rows = Rows();
+  EXPECT_NE(std::find(rows.begin(), rows.end(), desk), rows.end());
+
+  ChooseFromMenu(*desk, "Switch On");
+  EXPECT_TRUE(desk->Wanted());
+  ChooseFromMenu(*desk, "Switch Off");
+  EXPECT_FALSE(desk->Wanted());
+}
+
 TEST_F(MainWindowTest, NodesHeardOnTheNetworkAppearUnderTheCollectionWithoutAnyAction) {
   OpenWindow();
   Hear(Reply(TwoPortMac, KytMessageType::TwoPortStatus, "Stage left"), TwoPortIp);
@@ -260,7 +297,7 @@ TEST_F(MainWindowTest, NodesHeardOnTheNetworkAppearUnderTheCollectionWithoutAnyA
   ASSERT_NE(twoPort, nullptr);
   ASSERT_NE(eightPort, nullptr);
   EXPECT_EQ(Rows(), (std::vector<TVornObject*>{&boxes, twoPort, eightPort, &window->Outputs(), &window->Midi(),
-                                               &window->UsbDmx()}));
+                                               &window->UsbDmx(), &window->Consoles()}));
   EXPECT_EQ(StatusCellText(twoPort), "Alive");
 }
 

@@ -19,6 +19,7 @@
 #include "dashard/register_dashard.h"
 #include "kyt/register_kyt.h"
 #include "midi/midi_devices.h"
+#include "consoles/register_consoles.h"
 #include "midi/register_midi.h"
 #include "platform/fake/fake_dispatcher.h"
 #include "platform/fake/fake_midi_backend.h"
@@ -48,6 +49,7 @@ class WindowTest : public ::testing::Test {
     RegisterMidiTypes();
     RegisterUsbDmxTypes();
     RegisterDasHardTypes();
+    RegisterConsoleTypes();
   }
 
   void TearDown() override { window.reset(); }

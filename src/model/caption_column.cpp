@@ -1,4 +1,4 @@
-#include "midi/caption_column.h"
+#include "model/caption_column.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "usb_dmx/usb_dmx_devices.h"
 
-#include "midi/caption_column.h"
+#include "model/caption_column.h"
 #include "usb_dmx/vbox2.h"
 
 namespace kyt {

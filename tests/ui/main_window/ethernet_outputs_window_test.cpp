@@ -121,7 +121,7 @@ TEST_F(OutputsWindowTest, AProtocolWhoseSocketsFailIsNamedSoAndTheWindowSaysIt) 
   OpenWindow();
   EXPECT_EQ(Pool().GetName(), "VornNet DMX Pool, initialization failed");
   EXPECT_EQ(window->findChild<QLabel*>("SetMessage")->text(), "VornNet DMX Pool, initialization failed");
-  EXPECT_EQ(TopRows().size(), 4u);
+  EXPECT_EQ(TopRows().size(), 5u);
 }
 
 }  // namespace

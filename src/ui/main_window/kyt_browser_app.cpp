@@ -229,7 +229,8 @@ void TKytMainWindow::ShowDasHard(const TAppPlatform& platform) {
   if (!platform.LoadDasHard) return;
   const platform::DasHardLoadResult loaded = platform.LoadDasHard();
   if (!loaded.Driver) {
-    ShowMessage(QString::fromStdString("No DasHard interfaces: " + loaded.Problem), false);
+    // Said once, and never over a failure reported before it.
+    if (setMessage_->text().isEmpty()) ShowMessage(QString::fromStdString("No DasHard interfaces: " + loaded.Problem), false);
     return;
   }
   for (std::uint8_t index = 0; index < DasHardMaxInterfaces; ++index) {

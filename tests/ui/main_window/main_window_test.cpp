@@ -423,11 +423,6 @@ TEST_F(MainWindowTest, TheSetRowStaysBelowTheBrowserAndInsideTheWindowAtAnySize)
   }
 }
 
-}  // namespace
-}  // namespace kyt::test
-
-namespace kyt::test {
-namespace {
 
 KytStatusReply NamedReply(std::uint8_t last, const std::string& name, Ipv4Address nodeIp) {
   KytStatusReply reply = Reply({0x02, 0x4B, 0x59, 0x10, 0x00, last}, KytMessageType::TwoPortStatus, name);
@@ -482,11 +477,6 @@ TEST_F(MainWindowTest, TheFilterBoxKeepsTheMatchingNodesAndJudgesANodeAgainWhenI
   EXPECT_EQ(NodeNames().size(), 5u);
 }
 
-}  // namespace
-}  // namespace kyt::test
-
-namespace kyt::test {
-namespace {
 
 TEST_F(MainWindowTest, TheNextStartShowsTheWindowAsItWasLeft) {
   platform::testing::ScopedTempDir folder;
@@ -517,11 +507,6 @@ TEST_F(MainWindowTest, TheNextStartShowsTheWindowAsItWasLeft) {
   EXPECT_EQ(Browser().ColumnSetOf(Browser().FindNode(node))->At(firmware)->Descriptor.Width, 93);
 }
 
-}  // namespace
-}  // namespace kyt::test
-
-namespace kyt::test {
-namespace {
 
 TEST_F(MainWindowTest, TheInterfaceChosenInTheWindowTakesTheNodeSocketsAndIsUsedAgainNextTime) {
   platform::testing::ScopedTempDir folder;
@@ -548,11 +533,6 @@ TEST_F(MainWindowTest, TheInterfaceChosenInTheWindowTakesTheNodeSocketsAndIsUsed
   EXPECT_EQ(Control<QComboBox>("InterfaceChoice").currentIndex(), 1);
 }
 
-}  // namespace
-}  // namespace kyt::test
-
-namespace kyt::test {
-namespace {
 
 // A driver library with interfaces 0 and 2 present; it takes every frame sent.
 class PresentInterfaces final : public platform::DasHardDriver {

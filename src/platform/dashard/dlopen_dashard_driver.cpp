@@ -49,7 +49,9 @@ std::vector<std::string> Candidates(const std::string& configuredPath) {
 
 DasHardLoadResult LoadDasHardDriver(const std::string& configuredPath) {
   DasHardLoadResult result;
-  for (const std::string& candidate : Candidates(configuredPath)) {
+  const std::vector<std::string> candidates = Candidates(configuredPath);
+  bool anyOpened = false;
+  for (const std::string& candidate : candidates) {
     result.Path = candidate;
     void* handle = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
@@ -57,6 +59,7 @@ DasHardLoadResult LoadDasHardDriver(const std::string& configuredPath) {
       result.Problem = why ? why : "cannot be loaded";
       continue;
     }
+    anyOpened = true;
     std::vector<CommandEntry> entries;
     for (const char* name : DasHardEntryNames)
       if (void* symbol = dlsym(handle, name)) entries.push_back(reinterpret_cast<CommandEntry>(symbol));
@@ -69,6 +72,8 @@ DasHardLoadResult LoadDasHardDriver(const std::string& configuredPath) {
     result.Problem.clear();
     return result;
   }
+  // Without a library named by the user, not finding one is the usual case: say so plainly.
+  if (candidates.size() > 1 && !anyOpened) result.Problem = "no driver library (libdashard.so) on the library path";
   return result;
 }
 

@@ -1,22 +1,13 @@
 #include "console_sim_options.h"
 
-#include <limits>
-
 #include "console/announcement.h"
-#include "platform/text_reading.h"
+#include "simulator_options.h"
 
 namespace kyt::consolesim {
 namespace {
 
 // Each console holds about a dozen sockets; this many stay under the usual limit of 1,024 open files.
 constexpr int kMaxConsoles = 64;
-
-template <typename Number>
-std::optional<Number> ParseNumber(std::string_view text, Number max) {
-  const auto value = platform::WholeNumber<std::uint64_t>(text);
-  if (!value || *value > static_cast<std::uint64_t>(max)) return std::nullopt;
-  return static_cast<Number>(*value);
-}
 
 std::optional<std::uint8_t> ParseRole(std::string_view text) {
   if (text == "server") return console::kRoleServer;
@@ -35,23 +26,11 @@ std::string ConsoleName(const std::string& nameTemplate, int number) {
 
 std::variant<ConsoleSimOptions, std::string> ParseConsoleSimOptions(std::span<const std::string_view> arguments) {
   ConsoleSimOptions options;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string_view option = arguments[i];
-    if (option == "--help" || option == "-h") {
-      options.Help = true;
-      return options;
-    }
-    if (option == "--version") {
-      options.Version = true;
-      return options;
-    }
-    if (i + 1 >= arguments.size()) return "option " + std::string(option) + " needs a value";
-    const std::string_view value = arguments[++i];
-    const auto refuse = [&](std::string_view why) {
-      return "bad value '" + std::string(value) + "' for " + std::string(option) + ": " + std::string(why);
-    };
+  simulator::StandaloneOptions standalone;
+  const auto take = [&](std::string_view option, std::string_view value) -> std::string {
+    const auto refuse = [&](std::string_view why) { return simulator::BadValue(option, value, why); };
     if (option == "--count") {
-      const auto count = ParseNumber<int>(value, kMaxConsoles);
+      const auto count = simulator::NumberUpTo<int>(value, kMaxConsoles);
       if (!count || *count < 1) return refuse("expected 1 to " + std::to_string(kMaxConsoles) + " consoles");
       options.Count = *count;
     } else if (option == "--base-ip") {
@@ -62,7 +41,7 @@ std::variant<ConsoleSimOptions, std::string> ParseConsoleSimOptions(std::span<co
     } else if (option == "--name") {
       options.NameTemplate = std::string(value);
     } else if (option == "--network") {
-      const auto network = ParseNumber<std::uint8_t>(value, 255);
+      const auto network = simulator::NumberUpTo<std::uint8_t>(value, 255);
       if (!network) return refuse("expected a network number 0..255");
       options.Network = *network;
     } else if (option == "--role") {
@@ -70,29 +49,33 @@ std::variant<ConsoleSimOptions, std::string> ParseConsoleSimOptions(std::span<co
       if (!role) return refuse("expected server, backup or client");
       options.Role = *role;
     } else if (option == "--interval") {
-      const auto ms = ParseNumber<std::int64_t>(value, 3'600'000);
+      const auto ms = simulator::NumberUpTo<std::int64_t>(value, 3'600'000);
       if (!ms || *ms < 1) return refuse("expected milliseconds, 1 or more");
       options.IntervalMs = *ms;
     } else if (option == "--stream-size") {
-      const auto size = ParseNumber<std::size_t>(value, 64 * 1024 * 1024);
+      const auto size = simulator::NumberUpTo<std::size_t>(value, 64 * 1024 * 1024);
       if (!size || *size < 1) return refuse("expected 1 byte to 64 MiB");
       options.StreamSize = *size;
     } else if (option == "--stream-interval") {
-      const auto ms = ParseNumber<std::int64_t>(value, 3'600'000);
+      const auto ms = simulator::NumberUpTo<std::int64_t>(value, 3'600'000);
       if (!ms) return refuse("expected milliseconds (0: only on request)");
       options.StreamIntervalMs = *ms;
     } else if (option == "--log") {
       options.LogFile = std::string(value);
     } else if (option == "--duration") {
-      const auto seconds = ParseNumber<std::int64_t>(value, 365LL * 24 * 3600);
+      const auto seconds = simulator::NumberUpTo<std::int64_t>(value, 365LL * 24 * 3600);
       if (!seconds) return refuse("expected whole seconds");
       options.DurationMs = *seconds * 1000;
     } else {
       return "unknown option " + std::string(option) + " (see --help)";
     }
-  }
-  const std::uint64_t last = std::uint64_t{options.BaseIp.ToUint32()} + static_cast<std::uint64_t>(options.Count) - 1;
-  if (last > std::numeric_limits<std::uint32_t>::max() || !platform::Ipv4Address(static_cast<std::uint32_t>(last)).IsLoopback())
+    return {};
+  };
+  if (const std::optional<std::string> refused = simulator::ReadOptionPairs(arguments, standalone, take)) return *refused;
+  options.Help = standalone.Help;
+  options.Version = standalone.Version;
+  if (options.Help || options.Version) return options;
+  if (!simulator::StaysOnLoopback(options.BaseIp, static_cast<std::uint64_t>(options.Count)))
     return "the console addresses from " + options.BaseIp.ToString() + " run out of the loopback range 127.x.x.x";
   return options;
 }

@@ -1,8 +1,7 @@
 #include "sim_options.h"
 
-#include <limits>
-
 #include "platform/text_reading.h"
+#include "simulator_options.h"
 
 namespace kyt::sim {
 namespace {
@@ -10,13 +9,6 @@ namespace {
 constexpr int kMaxNodes = 0xFFFF;  // node numbers fill two MAC bytes
 constexpr std::uint8_t kDefaultMode = 1;      // DMX out
 constexpr std::uint8_t kDefaultProtocol = 4;  // Art-Net
-
-template <typename Number>
-std::optional<Number> ParseNumber(std::string_view text, Number max) {
-  const auto value = platform::WholeNumber<std::uint64_t>(text);
-  if (!value || *value > static_cast<std::uint64_t>(max)) return std::nullopt;
-  return static_cast<Number>(*value);
-}
 
 // "P:MODE:PROTOCOL:SUBNET:UNIVERSE", P counted from 1.
 std::optional<PortPreset> ParsePortPreset(std::string_view text) {
@@ -28,11 +20,11 @@ std::optional<PortPreset> ParsePortPreset(std::string_view text) {
     start = colon + 1;
   }
   if (parts.size() != 5) return std::nullopt;
-  const auto port = ParseNumber<int>(parts[0], 8);
-  const auto mode = ParseNumber<std::uint8_t>(parts[1], 255);
-  const auto protocol = ParseNumber<std::uint8_t>(parts[2], 255);
-  const auto subnet = ParseNumber<std::uint8_t>(parts[3], 255);
-  const auto universe = ParseNumber<std::uint16_t>(parts[4], 0xFFFF);
+  const auto port = simulator::NumberUpTo<int>(parts[0], 8);
+  const auto mode = simulator::NumberUpTo<std::uint8_t>(parts[1], 255);
+  const auto protocol = simulator::NumberUpTo<std::uint8_t>(parts[2], 255);
+  const auto subnet = simulator::NumberUpTo<std::uint8_t>(parts[3], 255);
+  const auto universe = simulator::NumberUpTo<std::uint16_t>(parts[4], 0xFFFF);
   if (!port || *port < 1 || !mode || !protocol || !subnet || !universe) return std::nullopt;
   return PortPreset{*port - 1, *mode, *protocol, *subnet, *universe};
 }
@@ -77,24 +69,11 @@ std::uint8_t MacModelByte(KytModel model) {
 
 std::variant<SimOptions, std::string> ParseSimOptions(std::span<const std::string_view> arguments) {
   SimOptions options;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string_view option = arguments[i];
-    if (option == "--help" || option == "-h") {
-      options.Help = true;
-      return options;
-    }
-    if (option == "--version") {
-      options.Version = true;
-      return options;
-    }
-    if (i + 1 >= arguments.size()) return "option " + std::string(option) + " needs a value";
-    const std::string_view value = arguments[++i];
-    const auto refuse = [&](std::string_view why) {
-      return "bad value '" + std::string(value) + "' for " + std::string(option) + ": " + std::string(why);
-    };
-
+  simulator::StandaloneOptions standalone;
+  const auto take = [&](std::string_view option, std::string_view value) -> std::string {
+    const auto refuse = [&](std::string_view why) { return simulator::BadValue(option, value, why); };
     if (option == "--kyt2" || option == "--kyt2-100" || option == "--kyt8" || option == "--uninit") {
-      const auto count = ParseNumber<int>(value, kMaxNodes);
+      const auto count = simulator::NumberUpTo<int>(value, kMaxNodes);
       if (!count) return refuse("expected a node count");
       int& target = option == "--kyt2"       ? options.Kyt2_10
                     : option == "--kyt2-100" ? options.Kyt2_10_100
@@ -118,7 +97,7 @@ std::variant<SimOptions, std::string> ParseSimOptions(std::span<const std::strin
       if (!preset) return refuse("expected PORT:MODE:PROTOCOL:SUBNET:UNIVERSE with PORT 1..8");
       options.Ports.push_back(*preset);
     } else if (option == "--interval") {
-      const auto ms = ParseNumber<std::int64_t>(value, 3'600'000);
+      const auto ms = simulator::NumberUpTo<std::int64_t>(value, 3'600'000);
       if (!ms || *ms < 1) return refuse("expected milliseconds, 1 or more");
       options.IntervalMs = *ms;
     } else if (option == "--dmx-levels") {
@@ -126,7 +105,7 @@ std::variant<SimOptions, std::string> ParseSimOptions(std::span<const std::strin
       if (!levels || levels->size() > 512) return refuse("expected up to 512 levels 0..255 separated by commas");
       options.DmxLevels = *levels;
     } else if (option == "--dmx-interval") {
-      const auto ms = ParseNumber<std::int64_t>(value, 60'000);
+      const auto ms = simulator::NumberUpTo<std::int64_t>(value, 60'000);
       if (!ms || *ms < 1) return refuse("expected milliseconds, 1 or more");
       options.DmxIntervalMs = *ms;
     } else if (option == "--interface") {
@@ -135,21 +114,23 @@ std::variant<SimOptions, std::string> ParseSimOptions(std::span<const std::strin
     } else if (option == "--log") {
       options.LogFile = std::string(value);
     } else if (option == "--duration") {
-      const auto seconds = ParseNumber<std::int64_t>(value, 365LL * 24 * 3600);
+      const auto seconds = simulator::NumberUpTo<std::int64_t>(value, 365LL * 24 * 3600);
       if (!seconds) return refuse("expected whole seconds");
       options.DurationMs = *seconds * 1000;
     } else {
       return "unknown option " + std::string(option) + " (see --help)";
     }
-  }
+    return {};
+  };
+  if (const std::optional<std::string> refused = simulator::ReadOptionPairs(arguments, standalone, take)) return *refused;
+  options.Help = standalone.Help;
+  options.Version = standalone.Version;
+  if (options.Help || options.Version) return options;
 
   if (options.NodeCount() == 0) return std::string("no nodes: give --kyt2, --kyt2-100, --kyt8 or --uninit");
   if (options.NodeCount() > kMaxNodes) return "at most " + std::to_string(kMaxNodes) + " nodes";
-  const std::uint64_t lastAddress = std::uint64_t{options.BaseIp.ToUint32()} + options.NodeCount() - 1;
-  if (lastAddress > std::numeric_limits<std::uint32_t>::max() ||
-      !Ipv4Address(static_cast<std::uint32_t>(lastAddress)).IsLoopback()) {
+  if (!simulator::StaysOnLoopback(options.BaseIp, static_cast<std::uint64_t>(options.NodeCount())))
     return "the node addresses from " + options.BaseIp.ToString() + " run out of the loopback range 127.x.x.x";
-  }
   return options;
 }
 

@@ -14,6 +14,9 @@ struct LinkTiming {
   int QueueRetryMs = 10;        // pause between tries to queue into a full send-ahead mailbox
   // The longest a worker blocked in a wait takes to notice that its channel is going away.
   int StopCheckMs = 50;
+  // How long a receive worker waits for a packet in one go. Stopping the channel wakes it at once,
+  // so an idle channel costs a wake-up a second, not one every StopCheckMs.
+  int ReceiveWaitMs = 1000;
 };
 
 }  // namespace kyt::console

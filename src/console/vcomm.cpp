@@ -18,6 +18,7 @@ TVComm::TVComm(ConsoleLink& link, Settings settings)
     : link_(link),
       core_(std::make_shared<ChannelCore>(link.NewChannelId(), settings.PeerNode.value_or(kBroadcastNode),
                                           settings.ChannelNumber)),
+      receiveWaitMs_(link.Timing().ReceiveWaitMs),
       name_(settings.Name.substr(0, kMaxNameLength)),
       slotSize_(settings.SlotSize),
       socket_(link.Sockets(), link.Interface(), link.Numbers(), link.Clock(), settings.SlotSize),
@@ -38,6 +39,11 @@ TVComm::~TVComm() {
 
 void TVComm::StopWorkers() {
   stop_.Stop();
+  // An empty record wakes a receive worker waiting for a packet; it then sees the stop and ends.
+  // When the box is full the worker is not waiting.
+  const RecordHead wake{};
+  std::memcpy(record_.data(), &wake, sizeof wake);
+  received_.TryPut(record_.data());
   receiveWorker_.reset();
 }
 
@@ -89,7 +95,7 @@ void TVComm::ReceivePass() {
   }
   if (!receiveGate_.WaitOpen(link_.Timing().StopCheckMs)) return;
   std::vector<std::uint8_t>& record = workerRecord_;
-  if (!TakeMail(received_, record.data(), link_.Timing().StopCheckMs, stop_, link_.Timing().StopCheckMs)) return;
+  if (!TakeMail(received_, record.data(), receiveWaitMs_, stop_, receiveWaitMs_) || stop_.Stopped()) return;
   RecordHead head;
   std::memcpy(&head, record.data(), sizeof head);
   const std::size_t length = std::min<std::size_t>(head.Length, slotSize_);

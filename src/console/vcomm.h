@@ -85,6 +85,9 @@ class TVComm {
   std::shared_ptr<ChannelCore> core_;
   StopSignal stop_;
   RunGate receiveGate_{true};
+  // How long the receive worker waits for a packet in one go; a channel whose receive gate can
+  // close shortens it, so that a closed gate takes effect soon.
+  int receiveWaitMs_;
 
  private:
   void TakeWaitingDatagrams();

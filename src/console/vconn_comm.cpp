@@ -21,6 +21,7 @@ TVConnComm::TVConnComm(ConsoleLink& link, Settings settings, ChannelStatusListen
       sendAhead_(settings.SendSlots, true, static_cast<std::int32_t>(settings.SlotSize)),
       sendBuffer_(settings.SlotSize) {
   core_->SetListener(listener);
+  receiveWaitMs_ = link.Timing().StopCheckMs;
   StartReceiveWorker();
 }
 

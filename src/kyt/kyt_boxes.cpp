@@ -482,7 +482,9 @@ bool TKytBoxes::UniverseRange(std::int32_t direction, std::int32_t value, std::i
 }
 
 void TKytBoxes::Dispatch(TObjectMessage& message) {
-  if (message.Msg == vmNetworkTick && pool_) {
+  // Only nodes entered by address forward DMX: without any, the tick (40 a second) does not walk
+  // the nodes heard on the network, which may be thousands.
+  if (message.Msg == vmNetworkTick && pool_ && !predefinedByIp_.empty()) {
     for (std::int32_t i = 0; i < SubCount(); ++i)
       if (auto* node = dynamic_cast<TKytBox*>(SubAt(i))) node->ForwardDmx(*pool_);
   }

@@ -26,7 +26,7 @@ std::string ConsoleName(const std::string& nameTemplate, int number) {
 
 std::variant<ConsoleSimOptions, std::string> ParseConsoleSimOptions(std::span<const std::string_view> arguments) {
   ConsoleSimOptions options;
-  simulator::StandaloneOptions standalone;
+  simulator::SharedOptions shared;
   const auto take = [&](std::string_view option, std::string_view value) -> std::string {
     const auto refuse = [&](std::string_view why) { return simulator::BadValue(option, value, why); };
     if (option == "--count") {
@@ -60,20 +60,16 @@ std::variant<ConsoleSimOptions, std::string> ParseConsoleSimOptions(std::span<co
       const auto ms = simulator::NumberUpTo<std::int64_t>(value, 3'600'000);
       if (!ms) return refuse("expected milliseconds (0: only on request)");
       options.StreamIntervalMs = *ms;
-    } else if (option == "--log") {
-      options.LogFile = std::string(value);
-    } else if (option == "--duration") {
-      const auto seconds = simulator::NumberUpTo<std::int64_t>(value, 365LL * 24 * 3600);
-      if (!seconds) return refuse("expected whole seconds");
-      options.DurationMs = *seconds * 1000;
     } else {
       return "unknown option " + std::string(option) + " (see --help)";
     }
     return {};
   };
-  if (const std::optional<std::string> refused = simulator::ReadOptionPairs(arguments, standalone, take)) return *refused;
-  options.Help = standalone.Help;
-  options.Version = standalone.Version;
+  if (const std::optional<std::string> refused = simulator::ReadOptionPairs(arguments, shared, take)) return *refused;
+  options.Help = shared.Help;
+  options.Version = shared.Version;
+  options.LogFile = shared.LogFile;
+  options.DurationMs = shared.DurationMs;
   if (options.Help || options.Version) return options;
   if (!simulator::StaysOnLoopback(options.BaseIp, static_cast<std::uint64_t>(options.Count)))
     return "the console addresses from " + options.BaseIp.ToString() + " run out of the loopback range 127.x.x.x";

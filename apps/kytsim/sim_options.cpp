@@ -69,7 +69,7 @@ std::uint8_t MacModelByte(KytModel model) {
 
 std::variant<SimOptions, std::string> ParseSimOptions(std::span<const std::string_view> arguments) {
   SimOptions options;
-  simulator::StandaloneOptions standalone;
+  simulator::SharedOptions shared;
   const auto take = [&](std::string_view option, std::string_view value) -> std::string {
     const auto refuse = [&](std::string_view why) { return simulator::BadValue(option, value, why); };
     if (option == "--kyt2" || option == "--kyt2-100" || option == "--kyt8" || option == "--uninit") {
@@ -111,20 +111,16 @@ std::variant<SimOptions, std::string> ParseSimOptions(std::span<const std::strin
     } else if (option == "--interface") {
       if (value.empty()) return refuse("expected an interface's name or IPv4 address");
       options.Interface = std::string(value);
-    } else if (option == "--log") {
-      options.LogFile = std::string(value);
-    } else if (option == "--duration") {
-      const auto seconds = simulator::NumberUpTo<std::int64_t>(value, 365LL * 24 * 3600);
-      if (!seconds) return refuse("expected whole seconds");
-      options.DurationMs = *seconds * 1000;
     } else {
       return "unknown option " + std::string(option) + " (see --help)";
     }
     return {};
   };
-  if (const std::optional<std::string> refused = simulator::ReadOptionPairs(arguments, standalone, take)) return *refused;
-  options.Help = standalone.Help;
-  options.Version = standalone.Version;
+  if (const std::optional<std::string> refused = simulator::ReadOptionPairs(arguments, shared, take)) return *refused;
+  options.Help = shared.Help;
+  options.Version = shared.Version;
+  options.LogFile = shared.LogFile;
+  options.DurationMs = shared.DurationMs;
   if (options.Help || options.Version) return options;
 
   if (options.NodeCount() == 0) return std::string("no nodes: give --kyt2, --kyt2-100, --kyt8 or --uninit");

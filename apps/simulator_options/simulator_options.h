@@ -1,7 +1,8 @@
 #pragma once
 // What the command lines of the two simulators share: "--option value" pairs with "--help" (or
-// "-h") and "--version" standing alone, the wording of a refused value, bounded whole numbers, and
-// the check that a run of simulated addresses stays on loopback.
+// "-h") and "--version" standing alone, the options both take (--log, --duration), the wording of a
+// refused value, bounded whole numbers, and the check that a run of simulated addresses stays on
+// loopback.
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -28,29 +29,41 @@ inline std::string BadValue(std::string_view option, std::string_view value, std
   return "bad value '" + std::string(value) + "' for " + std::string(option) + ": " + std::string(why);
 }
 
-struct StandaloneOptions {
+// The options every simulator takes.
+struct SharedOptions {
   bool Help = false;
   bool Version = false;
+  std::string LogFile;                   // --log FILE: where the JSON lines go; empty: nowhere
+  std::optional<std::int64_t> DurationMs;  // --duration S; none: until interrupted
 };
 
-// Hands every "--option value" pair to `take`, which answers why it refuses the pair (empty when
-// it took it). Stops at the first refusal and answers it, or at "--help" or "--version", which it
-// notes in `standalone`.
+// Reads the shared options itself and hands every other "--option value" pair to `take`, which
+// answers why it refuses the pair (empty when it took it). Stops at the first refusal and answers
+// it, or at "--help" or "--version".
 inline std::optional<std::string> ReadOptionPairs(
-    std::span<const std::string_view> arguments, StandaloneOptions& standalone,
+    std::span<const std::string_view> arguments, SharedOptions& shared,
     const std::function<std::string(std::string_view option, std::string_view value)>& take) {
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view option = arguments[i];
     if (option == "--help" || option == "-h") {
-      standalone.Help = true;
+      shared.Help = true;
       return std::nullopt;
     }
     if (option == "--version") {
-      standalone.Version = true;
+      shared.Version = true;
       return std::nullopt;
     }
     if (i + 1 >= arguments.size()) return "option " + std::string(option) + " needs a value";
-    if (std::string refusal = take(option, arguments[++i]); !refusal.empty()) return refusal;
+    const std::string_view value = arguments[++i];
+    if (option == "--log") {
+      shared.LogFile = std::string(value);
+    } else if (option == "--duration") {
+      const auto seconds = NumberUpTo<std::int64_t>(value, 365LL * 24 * 3600);
+      if (!seconds) return BadValue(option, value, "expected whole seconds");
+      shared.DurationMs = *seconds * 1000;
+    } else if (std::string refusal = take(option, value); !refusal.empty()) {
+      return refusal;
+    }
   }
   return std::nullopt;
 }

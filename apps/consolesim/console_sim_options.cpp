@@ -1,7 +1,6 @@
 #include "console_sim_options.h"
 
 #include "console/announcement.h"
-#include "simulator_options.h"
 
 namespace kyt::consolesim {
 namespace {
@@ -26,7 +25,6 @@ std::string ConsoleName(const std::string& nameTemplate, int number) {
 
 std::variant<ConsoleSimOptions, std::string> ParseConsoleSimOptions(std::span<const std::string_view> arguments) {
   ConsoleSimOptions options;
-  simulator::SharedOptions shared;
   const auto take = [&](std::string_view option, std::string_view value) -> std::string {
     const auto refuse = [&](std::string_view why) { return simulator::BadValue(option, value, why); };
     if (option == "--count") {
@@ -65,11 +63,7 @@ std::variant<ConsoleSimOptions, std::string> ParseConsoleSimOptions(std::span<co
     }
     return {};
   };
-  if (const std::optional<std::string> refused = simulator::ReadOptionPairs(arguments, shared, take)) return *refused;
-  options.Help = shared.Help;
-  options.Version = shared.Version;
-  options.LogFile = shared.LogFile;
-  options.DurationMs = shared.DurationMs;
+  if (const std::optional<std::string> refused = simulator::ReadOptionPairs(arguments, options, take)) return *refused;
   if (options.Help || options.Version) return options;
   if (!simulator::StaysOnLoopback(options.BaseIp, static_cast<std::uint64_t>(options.Count)))
     return "the console addresses from " + options.BaseIp.ToString() + " run out of the loopback range 127.x.x.x";

@@ -8,10 +8,12 @@
 #include <variant>
 
 #include "platform/ipv4_address.h"
+#include "simulator_options.h"
 
 namespace kyt::consolesim {
 
-struct ConsoleSimOptions {
+// --help, --version, --log and --duration come from the options every simulator takes.
+struct ConsoleSimOptions : simulator::SharedOptions {
   int Count = 1;
   platform::Ipv4Address BaseIp{127, 0, 2, 1};
   std::string NameTemplate = "Desk #";
@@ -20,10 +22,6 @@ struct ConsoleSimOptions {
   std::int64_t IntervalMs = 1000;        // announcements
   std::size_t StreamSize = 100 * 1024;   // what a stream request or the stream timer sends
   std::int64_t StreamIntervalMs = 0;     // 0: streams only on request
-  std::string LogFile;
-  std::optional<std::int64_t> DurationMs;
-  bool Help = false;
-  bool Version = false;
 };
 
 std::variant<ConsoleSimOptions, std::string> ParseConsoleSimOptions(std::span<const std::string_view> arguments);

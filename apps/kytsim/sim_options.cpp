@@ -1,7 +1,6 @@
 #include "sim_options.h"
 
 #include "platform/text_reading.h"
-#include "simulator_options.h"
 
 namespace kyt::sim {
 namespace {
@@ -69,7 +68,6 @@ std::uint8_t MacModelByte(KytModel model) {
 
 std::variant<SimOptions, std::string> ParseSimOptions(std::span<const std::string_view> arguments) {
   SimOptions options;
-  simulator::SharedOptions shared;
   const auto take = [&](std::string_view option, std::string_view value) -> std::string {
     const auto refuse = [&](std::string_view why) { return simulator::BadValue(option, value, why); };
     if (option == "--kyt2" || option == "--kyt2-100" || option == "--kyt8" || option == "--uninit") {
@@ -116,11 +114,7 @@ std::variant<SimOptions, std::string> ParseSimOptions(std::span<const std::strin
     }
     return {};
   };
-  if (const std::optional<std::string> refused = simulator::ReadOptionPairs(arguments, shared, take)) return *refused;
-  options.Help = shared.Help;
-  options.Version = shared.Version;
-  options.LogFile = shared.LogFile;
-  options.DurationMs = shared.DurationMs;
+  if (const std::optional<std::string> refused = simulator::ReadOptionPairs(arguments, options, take)) return *refused;
   if (options.Help || options.Version) return options;
 
   if (options.NodeCount() == 0) return std::string("no nodes: give --kyt2, --kyt2-100, --kyt8 or --uninit");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "simulated_node.h"
+#include "simulator_options.h"
 
 namespace kyt::sim {
 
@@ -21,7 +22,8 @@ struct PortPreset {
   std::uint16_t Universe = 0;
 };
 
-struct SimOptions {
+// --help, --version, --log and --duration come from the options every simulator takes.
+struct SimOptions : simulator::SharedOptions {
   int Kyt2_10 = 0;
   int Kyt2_10_100 = 0;
   int Kyt8 = 0;
@@ -34,10 +36,6 @@ struct SimOptions {
   std::vector<std::uint8_t> DmxLevels;  // what DMX In ports send, from slot 1; empty: a moving pattern
   std::int64_t DmxIntervalMs = 25;
   std::optional<std::string> Interface;  // an interface's name or address, as typed
-  std::string LogFile;
-  std::optional<std::int64_t> DurationMs;
-  bool Help = false;
-  bool Version = false;
 
   int NodeCount() const { return Kyt2_10 + Kyt2_10_100 + Kyt8 + Uninitialized; }
 };

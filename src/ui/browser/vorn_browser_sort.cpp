@@ -2,7 +2,6 @@
 // numbers compared as numbers, and keeps later rows of the same parent in that order. The objects'
 // own order is left alone: only the view changes.
 #include <algorithm>
-#include <unordered_map>
 #include <vector>
 
 #include "model/vorn_object.h"
@@ -37,12 +36,13 @@ bool TVornBrowser::SortsBefore(const std::string& a, const std::string& b) const
 
 void TVornBrowser::KeepChildrenSorted(TBrowserNode* node) {
   if (!node || !siblingSort_.Owner || node->Object != siblingSort_.Owner || node->Children.empty()) return;
-  // Each row's text is read once, not once per comparison.
-  std::unordered_map<const TBrowserNode*, std::string> keys;
+  // Each row's text is read once, not once per comparison; rows keep their old index until the sort
+  // has ended, so it finds their text.
+  std::vector<std::string> keys;
   keys.reserve(node->Children.size());
-  for (const auto& child : node->Children) keys.emplace(child.get(), SortKey(child->Object));
+  for (const auto& child : node->Children) keys.push_back(SortKey(child->Object));
   tree_->SortChildren(node, [this, &keys](const TBrowserNode& a, const TBrowserNode& b) {
-    return SortsBefore(keys.at(&a), keys.at(&b));
+    return SortsBefore(keys[a.Index], keys[b.Index]);
   });
 }
 

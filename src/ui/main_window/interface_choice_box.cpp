@@ -2,7 +2,6 @@
 
 #include "kyt/kyt_boxes.h"
 #include "platform/interface_choice.h"
-#include "platform/udp_socket.h"
 
 namespace kyt {
 namespace {
@@ -11,21 +10,20 @@ constexpr int NameRole = Qt::UserRole;
 constexpr int AddressRole = Qt::UserRole + 1;
 }  // namespace
 
-TInterfaceChoiceBox::TInterfaceChoiceBox(platform::UdpSocketFactory& sockets, TKytBoxes& boxes, ChoiceHandler onChosen,
-                                         QWidget* parent)
-    : QComboBox(parent), sockets_(sockets), boxes_(boxes), onChosen_(std::move(onChosen)) {
+TInterfaceChoiceBox::TInterfaceChoiceBox(const std::vector<platform::InterfaceAddress>& interfaces, TKytBoxes& boxes,
+                                         ChoiceHandler onChosen, QWidget* parent)
+    : QComboBox(parent), boxes_(boxes), onChosen_(std::move(onChosen)) {
   setObjectName("InterfaceChoice");
   setToolTip("The network interface the nodes are heard on");
   setSizeAdjustPolicy(QComboBox::AdjustToContents);
-  Refresh();
+  Refresh(interfaces);
   // Only the user's choices move the sockets, not the selection Refresh makes.
   connect(this, &QComboBox::activated, this, &TInterfaceChoiceBox::Choose);
 }
 
-bool TInterfaceChoiceBox::Refresh() {
+void TInterfaceChoiceBox::Refresh(const std::vector<platform::InterfaceAddress>& interfaces) {
   clear();
   addItem(SystemChoice);
-  const std::vector<platform::InterfaceAddress> interfaces = sockets_.InterfaceAddresses();
   const std::optional<platform::Ipv4Address> inUse = boxes_.Interface();
   for (const platform::InterfaceAddress& interface : interfaces) {
     addItem(QString::fromStdString(platform::InterfaceLabel(interface)));
@@ -33,7 +31,6 @@ bool TInterfaceChoiceBox::Refresh() {
     setItemData(count() - 1, interface.Address.ToUint32(), AddressRole);
     if (inUse && interface.Address == *inUse) setCurrentIndex(count() - 1);
   }
-  return !interfaces.empty();
 }
 
 void TInterfaceChoiceBox::Choose(int index) {

@@ -6,14 +6,12 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "platform/ipv4_address.h"
+#include "platform/udp_socket.h"
 
 namespace kyt {
 
-namespace platform {
-class UdpSocketFactory;
-}
 class TKytBoxes;
 
 class TInterfaceChoiceBox final : public QComboBox {
@@ -25,17 +23,15 @@ class TInterfaceChoiceBox final : public QComboBox {
   // when the sockets could not open there, why.
   using ChoiceHandler = std::function<void(const std::string& name, const std::string& failure)>;
 
-  TInterfaceChoiceBox(platform::UdpSocketFactory& sockets, TKytBoxes& boxes, ChoiceHandler onChosen,
-                      QWidget* parent = nullptr);
+  TInterfaceChoiceBox(const std::vector<platform::InterfaceAddress>& interfaces, TKytBoxes& boxes,
+                      ChoiceHandler onChosen, QWidget* parent = nullptr);
 
-  // Lists the interfaces anew and selects the one the nodes use. False when the machine has no
-  // interface with an IPv4 address.
-  bool Refresh();
+  // Lists the interfaces anew and selects the one the nodes use.
+  void Refresh(const std::vector<platform::InterfaceAddress>& interfaces);
 
  private:
   void Choose(int index);
 
-  platform::UdpSocketFactory& sockets_;
   TKytBoxes& boxes_;
   ChoiceHandler onChosen_;
 };

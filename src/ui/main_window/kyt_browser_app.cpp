@@ -114,22 +114,23 @@ TKytMainWindow::TKytMainWindow(const TImagedata& images, const TAppPlatform& pla
   layout->addLayout(MakeSetRow());
 
   // The interface chosen last time is used again unless the command line names one.
+  const std::vector<platform::InterfaceAddress> interfaces = platform.Sockets.InterfaceAddresses();
   TAppPlatform chosen = platform;
   if (platform.Session) {
     session_ = std::make_unique<TWindowSession>(*platform.Session);
     if (!chosen.Interface && !session_->RememberedInterface().empty())
-      chosen.Interface = platform::ResolveInterface(session_->RememberedInterface(), platform.Sockets.InterfaceAddresses());
+      chosen.Interface = platform::ResolveInterface(session_->RememberedInterface(), interfaces);
   }
   FormCreate(chosen);
   interfaceChoice_ = new TInterfaceChoiceBox(
-      platform.Sockets, *boxes_,
+      interfaces, *boxes_,
       [this](const std::string& name, const std::string& failure) {
         if (session_) session_->RememberInterface(name);
         ShowMessage(QString::fromStdString(failure), !failure.empty());
       },
       this);
   topRow->insertWidget(0, interfaceChoice_);
-  if (platform.Sockets.InterfaceAddresses().empty()) ShowMessage(TInterfaceChoiceBox::NoInterface, true);
+  if (interfaces.empty()) ShowMessage(TInterfaceChoiceBox::NoInterface, true);
   const QSize firstSize(std::max(FirstClientSize.width(), WidestNodeRow()),
                         std::max(FirstClientSize.height(), sizeHint().height()));
   resize(firstSize);

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "collection_ops.h"
+#include "console/announcement.h"
+#include "console/console_payloads.h"
 #include "console/packet_layout.h"
 #include "connections/register_connections.h"
 #include "ethernet_dmx/pathport_datagram.h"
@@ -175,6 +177,9 @@ void WriteCommandLineSeeds(const fs::path& root) {
   corpus.Add("midi-listen", line({"midi", "listen", "--in", "Through", "--seconds", "2", "--json"}));
   corpus.Add("kytsim", line({"--kyt2", "2", "--kyt8", "1", "--uninit", "1", "--base-ip", "127.0.1.1", "--port",
                              "1:1:4:0:3", "--name", "Sim #", "--firmware", "1.5.4.0", "--interval", "500"}));
+  corpus.Add("console-list", line({"console", "list", "--seconds", "2", "--json", "--interface", "lo"}));
+  corpus.Add("consolesim", line({"--count", "2", "--base-ip", "127.0.2.1", "--network", "1", "--role", "backup",
+                                 "--stream-size", "1000", "--log", "/tmp/x", "--duration", "5"}));
 }
 
 void WriteObjectStreamSeeds(const fs::path& root) {
@@ -224,6 +229,39 @@ void WriteConsoleSeeds(const fs::path& root) {
   corpus.Add("reply", EncodeReply({7, 0x48E3, 3, 0x40E7}));
   corpus.Add("connect-request", EncodeConnectRequest({0x48E3, {0, 0, 127, 0, 0, 1}, 2}));
   corpus.Add("node-text", std::string("00007F000001"));
+  const auto announcement = EncodeAnnouncement({"Desk", 1, kRoleBackup, 0});
+  corpus.Add("announcement", std::span<const std::uint8_t>(announcement));
+  corpus.Add("command", EncodeCommandPacket({7, 0x48E3, 2, 0x40E7, {0, 0, 127, 0, 0, 1}}, {100, 1, 2, 1000}));
+  Bytes chunks;
+  for (std::uint16_t index = 0; index < 3; ++index) {
+    const auto chunk = EncodeChunk({42, index == 2, index, 7, Bytes(index == 2 ? 20 : kChunkDataSize, 0x55)});
+    chunks.insert(chunks.end(), chunk.begin(), chunk.end());
+  }
+  corpus.Add("stream-chunks", chunks);
+}
+
+// Replies of a box on pipe 1 (hello, identity, MIDI) and an input batch whose first record starts
+// near the end of the universe.
+void WriteUsbBoxSeeds(const fs::path& root) {
+  const Corpus corpus(root, "usb_box_reply_fuzz");
+  Bytes hello(64, 0);
+  hello[0] = 2;
+  corpus.Add("hello", hello);
+  Bytes identity(64, 0);
+  identity[0] = 9;
+  identity[5] = 0x59;
+  identity[6] = 0x4B;
+  identity[7] = 0x02;
+  identity[8] = 0x0B;
+  for (std::size_t i = 0; i < 5; ++i) identity[23 + i] = static_cast<std::uint8_t>("Truss"[i]);
+  corpus.Add("identity", identity);
+  corpus.Add("midi", Bytes{8, 0, 3, 0x90, 60, 100});
+  Bytes batch(704, 0);
+  batch[1] = 200;     // level
+  batch[2] = 0xF4;    // first slot 500, little-endian
+  batch[3] = 0x01;
+  batch[4] = 59;      // slots in the record
+  corpus.Add("batch-near-end", batch);
 }
 
 }  // namespace
@@ -247,5 +285,6 @@ int main(int argc, char** argv) {
   WriteDefinitionsSeeds(root);
   WriteMidiSeeds(root);
   WriteConsoleSeeds(root);
+  WriteUsbBoxSeeds(root);
   return 0;
 }

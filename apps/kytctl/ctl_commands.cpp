@@ -8,6 +8,7 @@
 #include "kyt/port_protocols.h"
 #include "kyt_version.h"
 #include "node_report.h"
+#include "watch_command.h"
 #include "platform/text_reading.h"
 
 namespace kyt::ctl {
@@ -176,6 +177,8 @@ int RunCommand(const Options& options, Session& s) {
       return ExitOk;
     case Verb::Discover:
       return Discover(options, s);
+    case Verb::Watch:
+      return Watch(options, s);
     case Verb::SetIp:
       return SetIp(options, s);
     default:

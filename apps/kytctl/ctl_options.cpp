@@ -15,8 +15,9 @@ namespace kyt::ctl {
 namespace {
 
 const std::map<std::string, Verb> Verbs{
-    {"discover", Verb::Discover}, {"set-ip", Verb::SetIp}, {"identify", Verb::Identify}, {"name", Verb::Name},
-    {"leds", Verb::Leds},         {"webadmin", Verb::WebAdmin}, {"port", Verb::Port},    {"help", Verb::Help},
+    {"discover", Verb::Discover}, {"watch", Verb::Watch},       {"set-ip", Verb::SetIp}, {"identify", Verb::Identify},
+    {"name", Verb::Name},         {"leds", Verb::Leds},         {"webadmin", Verb::WebAdmin}, {"port", Verb::Port},
+    {"help", Verb::Help},
     // The conventions of every command-line program.
     {"--help", Verb::Help},       {"-h", Verb::Help},           {"--version", Verb::Version},
 };
@@ -107,6 +108,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
 
   static const std::map<Verb, std::vector<std::string>> allowed{
       {Verb::Discover, {"--seconds", "--period", "--json", "--poll"}},
+      {Verb::Watch, {"--seconds", "--json"}},
       {Verb::SetIp, {"--mac", "--ip", "--mask", "--dhcp"}},
       {Verb::Identify, {"--mac", "--timeout"}},
       {Verb::Name, {"--mac", "--timeout", "--force"}},
@@ -160,6 +162,15 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         if (!parsed) return fail("--poll: " + Quoted(it->second) + " is not an IPv4 address");
         options.Poll.push_back(*parsed);
       }
+      break;
+    }
+    case Verb::Watch: {
+      if (const auto seconds = p.Value("--seconds")) {
+        const auto value = Number(*seconds, 1, 86'400);
+        if (!value) return fail("--seconds: expected whole seconds from 1 to 86400");
+        options.Seconds = static_cast<int>(*value);
+      }
+      options.Json = p.values.count("--json") > 0;
       break;
     }
     default: {
@@ -275,6 +286,10 @@ std::string UsageText() {
                                                       the nodes (MS, default 1000) and 250 ms more, and
                                                       the nodes polled at IPV4 once they answered (at
                                                       most a second); or within a fixed S seconds
+  watch [--seconds S] [--json]                        print the nodes' events as they happen, one a line:
+                                                      appeared, not alive, back, rebooted, changed, and
+                                                      the commands sent to them; for S seconds or until
+                                                      interrupted
   set-ip --mac MAC --ip IPV4 [--mask IPV4] [--dhcp 0-9]
                                                       give a node an address (mask default 255.255.255.0,
                                                       DHCP mode default 2)

@@ -11,7 +11,7 @@
 
 namespace kyt::ctl {
 
-enum class Verb { Discover, SetIp, Identify, Name, Leds, WebAdmin, Port, Help, Version };
+enum class Verb { Discover, Watch, SetIp, Identify, Name, Leds, WebAdmin, Port, Help, Version };
 
 // One port field change requested with `kytctl port`, in the order they are applied.
 struct PortChanges {
@@ -34,7 +34,8 @@ struct Options {
   std::optional<std::string> Interface;  // an interface's name or address, as typed
   std::optional<std::size_t> MaxNodes;  // nodes heard on the network that are listed; none: the default
   int TimeoutMs = 5000;
-  // discover: by default it listens one status period and a margin; Seconds fixes a longer window
+  // discover: by default it listens one status period and a margin; Seconds fixes a longer window.
+  // watch: how long it prints events; none: until interrupted
   std::optional<int> Seconds;
   int PeriodMs = 1000;  // how often the nodes send their status
   bool Json = false;

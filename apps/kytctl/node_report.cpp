@@ -26,6 +26,19 @@ std::string PortJson(const TKytBox& node, int p) {
   return json;
 }
 
+// The node's edits not yet confirmed ("waiting") and those it did not take in time ("failed").
+std::string PendingJson(const TKytBox* node) {
+  const TPendingEdits* pending = node ? node->PendingEdits() : nullptr;
+  std::string json = "[";
+  if (pending) {
+    for (const auto& [edits, state] : {std::pair{&pending->WaitingEdits(), "waiting"}, std::pair{&pending->FailedEdits(), "failed"}})
+      for (const TPendingEdit& edit : *edits)
+        json += (json.size() > 1 ? "," : "") + std::string("{\"port\":") + std::to_string(edit.Port + 1) +
+                ",\"edit\":" + JsonString(edit.Text) + ",\"state\":\"" + state + "\"}";
+  }
+  return json + "]";
+}
+
 std::string NodeJson(TCustomKytBox& node) {
   const auto* box = dynamic_cast<const TKytBox*>(&node);
   std::string json = "{\"model\":" + JsonString(std::string(node.ModelName()));
@@ -44,7 +57,7 @@ std::string NodeJson(TCustomKytBox& node) {
   json += std::string(",\"savePending\":") + JsonBool(box && box->SavePending());
   json += ",\"ports\":[";
   for (int p = 0; box && p < box->PortCount(); ++p) json += (p ? "," : "") + PortJson(*box, p);
-  return json + "]}";
+  return json + "],\"pending\":" + PendingJson(box) + "}";
 }
 
 std::string PortSummary(const TKytBox& node) {

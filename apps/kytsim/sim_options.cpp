@@ -98,6 +98,9 @@ std::variant<SimOptions, std::string> ParseSimOptions(std::span<const std::strin
       const auto ms = simulator::NumberUpTo<std::int64_t>(value, 3'600'000);
       if (!ms || *ms < 1) return refuse("expected milliseconds, 1 or more");
       options.IntervalMs = *ms;
+    } else if (option == "--commands") {
+      if (value != "apply" && value != "ignore") return refuse("expected apply or ignore");
+      options.IgnoreCommands = value == "ignore";
     } else if (option == "--dmx-levels") {
       const auto levels = platform::ByteList(value);
       if (!levels || levels->size() > 512) return refuse("expected up to 512 levels 0..255 separated by commas");
@@ -146,6 +149,9 @@ Node settings (the same for every node):
                     disabled, 1 DMX out, 2 DMX in, 5 pipe. PROTOCOL: 0..15, e.g. 2 VornNet DMX
                     Pool, 4 Art-Net, 9 ShowNet. Default for port P: 1:4:0:P-1 (DMX out, Art-Net)
   --interval MS     status reply interval in milliseconds (default 1000)
+  --commands apply|ignore
+                    whether the nodes take the commands sent to them (default apply); ignoring
+                    nodes still answer polls, and show how the utility treats edits not taken
 DMX on the pool (ports whose PROTOCOL is 2):
   --dmx-levels L    what a DMX In port sends: levels 0..255 separated by commas, from slot 1 (the
                     rest 0); default: a ramp that moves one step a frame
@@ -184,6 +190,7 @@ std::vector<NodeConfig> BuildNodeConfigs(const SimOptions& options) {
       config.Name = NodeName(options.NameTemplate, number);
       config.Firmware = options.Firmware;
       config.Ports = DefaultPorts(model == KytModel::Kyt8 ? 8 : 2, options.Ports);
+      config.IgnoresCommands = options.IgnoreCommands;
       nodes.push_back(std::move(config));
     }
   };

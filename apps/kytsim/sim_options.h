@@ -33,6 +33,7 @@ struct SimOptions : simulator::SharedOptions {
   std::string NameTemplate = "Sim #";
   std::vector<PortPreset> Ports;
   std::int64_t IntervalMs = 1000;
+  bool IgnoreCommands = false;  // the nodes hear (and log) commands but never take them
   std::vector<std::uint8_t> DmxLevels;  // what DMX In ports send, from slot 1; empty: a moving pattern
   std::int64_t DmxIntervalMs = 25;
   std::optional<std::string> Interface;  // an interface's name or address, as typed

@@ -17,7 +17,7 @@ std::optional<std::vector<std::uint8_t>> SimulatedNode::HandleDatagram(std::span
     if (config_.Model == KytModel::Uninitialized) return std::nullopt;
     return EncodeStatusReply(Status());
   }
-  if (CommandTarget(*command) == config_.Mac) Apply(*command, nowMs);
+  if (CommandTarget(*command) == config_.Mac && !config_.IgnoresCommands) Apply(*command, nowMs);
   return std::nullopt;
 }
 

@@ -25,6 +25,7 @@ struct NodeConfig {
   // One record per port of the model; an uninitialised node keeps two for the KYT2-10/100 it
   // becomes once it is given an address.
   std::vector<TKytPortRecord> Ports;
+  bool IgnoresCommands = false;  // hears commands, takes none
 };
 
 class SimulatedNode {

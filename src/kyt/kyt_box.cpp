@@ -7,6 +7,7 @@
 #include "dmx/dmx_block.h"
 #include "kyt/kyt_boxes.h"
 #include "kyt/node_dialogs.h"
+#include "kyt/port_frame_layout.h"
 #include "kyt/port_protocols.h"
 #include "platform/text_reading.h"
 
@@ -38,6 +39,22 @@ constexpr TLimitedField LimitedFields[] = {
     {FK_Word, KytPortField_Size, TPortSetting::Size},
     {FK_ByteKind, KytPortField_Protocol, TPortSetting::Protocol},
     {FK_ByteKind, KytPortField_Mode, TPortSetting::Mode},
+};
+
+// "Port 2: Universe 3": how the events name what happened on a port.
+std::string OnPort(int port, const std::string& text) { return "Port " + std::to_string(port + 1) + ": " + text; }
+
+// The port fields edited in place, by kind and id base, and the edit each stands for. In offset
+// mode the universe field holds the offset, which the node keeps in the same place.
+struct TEditedField {
+  TSFieldKind Kind;
+  int Base;
+  TPortEdit Edit;
+};
+constexpr TEditedField EditedFields[] = {
+    {FK_ByteKind, KytPortField_Mode, TPortEdit::Mode},      {FK_ByteKind, KytPortField_Protocol, TPortEdit::Protocol},
+    {FK_Word, KytPortField_Subnet, TPortEdit::Subnet},      {FK_Word, KytPortField_Universe, TPortEdit::Universe},
+    {FK_Word, KytPortField_Size, TPortEdit::Size},          {FK_Bool, KytPortField_OffsetMode, TPortEdit::OffsetMode},
 };
 
 }  // namespace
@@ -101,11 +118,19 @@ std::string TCustomKytBox::GetFieldText(TSFieldKind kind, std::int32_t fieldId, 
 void TCustomKytBox::SetOnline(bool on) {
   const bool wasAlive = Alive();
   TDmxAdapter::SetOnline(on);
-  if (wasAlive != Alive()) ForgetLastReply();
-  if (!wasAlive && Alive() && rebooting_) {
+  if (wasAlive == Alive()) return;
+  ForgetLastReply();
+  if (!Alive()) return ReportEvent(TNodeEventKind::NotAlive, rebooting_ ? "Rebooting" : "");
+  ReportEvent(!heard_ ? TNodeEventKind::Appeared : rebooting_ ? TNodeEventKind::Rebooted : TNodeEventKind::Back);
+  heard_ = true;
+  if (rebooting_) {
     rebooting_ = false;
     ReportDataChange();
   }
+}
+
+void TCustomKytBox::ReportEvent(TNodeEventKind kind, std::string text) const {
+  if (TKytBoxes* boxes = Boxes(); boxes && boxes->WantsNodeEvents()) boxes->ReportNodeEvent(*this, kind, std::move(text));
 }
 
 void TCustomKytBox::FieldChanged(TSFieldKind kind, std::int32_t fieldId, bool quiet) {
@@ -191,9 +216,14 @@ void TKytBox::ApplyStatusReply(const KytStatusReply& reply) {
   for (int p = 0; p < PortCount(); ++p) {
     // Records the reply does not carry read as zero, as the bytes past a short datagram do.
     const TKytPortRecord record = p < static_cast<int>(reply.Ports.size()) ? reply.Ports[p] : TKytPortRecord{};
-    if (!(ports_[p].Reported == record)) changed = true;
-    ports_[p].Reported = record;
+    if (!(ports_[p].Reported == record)) {
+      changed = true;
+      const TKytPortRecord before = ports_[p].Reported;
+      ports_[p].Reported = record;
+      ReportPortChanges(p, before);
+    }
     ports_[p].Desired = record;
+    if (pending_ && SettleEdits(p)) changed = true;
   }
   SetFirmware(reply.Firmware);
 
@@ -211,6 +241,7 @@ void TKytBox::ApplyStatusReply(const KytStatusReply& reply) {
     diagnostic_ = reply.Diagnostic;
     if (NameOrEmpty() != reply.Name) {
       SetName(reply.Name.ToString());
+      if (settingsReceived_) ReportEvent(TNodeEventKind::Changed, "Name " + NameOrEmpty());
       changed = true;
     }
   }
@@ -230,19 +261,68 @@ void TKytBox::MarkEdited() {
   ForgetLastReply();
 }
 
-void TKytBox::Refuse() {
+void TKytBox::ReportRefusal(int port, TPortEdit edit, std::int64_t value, const std::string& reason) {
+  ReportEvent(TNodeEventKind::Refused, OnPort(port, PortEditText(PortFrameLayout(*this, port), edit, value)) + ": " + reason);
+}
+
+void TKytBox::Refuse(int port, TPortEdit edit, std::int64_t value, const std::string& reason) {
+  ReportRefusal(port, edit, value, reason);
   MarkEdited();
   ReportStatusChange();
 }
 
-void TKytBox::Apply() {
+void TKytBox::Apply(int port, TPortEdit edit) {
   if (IsEnabled()) {
-    SendPortSettings();
+    if (SendPortSettings()) {
+      const std::int64_t wanted = ReportedEditValue(edit, ports_[port].Desired);
+      if (!pending_) pending_ = std::make_unique<TPendingEdits>();
+      std::string text = PortEditText(PortFrameLayout(*this, port), edit, wanted);
+      ReportEvent(TNodeEventKind::Sent, OnPort(port, text));
+      pending_->Sent({port, edit, wanted, std::move(text), NowDays()});
+    }
   } else {
-    for (Port& port : ports_) port.Reported = port.Desired;
+    for (Port& p : ports_) p.Reported = p.Desired;
     ReportDataChange();
   }
   MarkEdited();
+}
+
+bool TKytBox::SettleEdits(int port) {
+  const std::vector<TPendingEdit> confirmed = pending_->Confirm(port, ports_[port].Reported);
+  for (const TPendingEdit& edit : confirmed)
+    ReportEvent(TNodeEventKind::Confirmed, OnPort(port, edit.Text));
+  if (pending_->Empty()) pending_.reset();
+  return !confirmed.empty();
+}
+
+void TKytBox::ReportPortChanges(int port, const TKytPortRecord& before) {
+  TKytBoxes* boxes = Boxes();
+  if (!settingsReceived_ || !boxes || !boxes->WantsNodeEvents()) return;
+  const TKytPortRecord& reported = ports_[port].Reported;
+  std::string changes;
+  for (const TPortEdit edit : {TPortEdit::Mode, TPortEdit::Protocol, TPortEdit::Subnet, TPortEdit::Universe,
+                               TPortEdit::Size, TPortEdit::OffsetMode, TPortEdit::Termination, TPortEdit::Unicast}) {
+    const std::int64_t value = ReportedEditValue(edit, reported);
+    if (value != ReportedEditValue(edit, before))
+      changes += (changes.empty() ? "" : ", ") + PortEditText(PortFrameLayout(*this, port), edit, value);
+  }
+  if (!changes.empty()) ReportEvent(TNodeEventKind::Changed, OnPort(port, changes));
+}
+
+void TKytBox::ExpireEdits() {
+  if (!pending_ || !pending_->AnyWaiting()) return;
+  const std::vector<TPendingEdit> expired = pending_->Expire(NowDays(), DaysFromMs(EditTimeoutMs));
+  if (expired.empty()) return;
+  for (const TPendingEdit& edit : expired)
+    ReportEvent(TNodeEventKind::TimedOut, OnPort(edit.Port, edit.Text));
+  // Cells repaint on the status change, frames on the data change.
+  ReportStatusChange();
+  ReportDataChange();
+}
+
+void TKytBox::Dispatch(TObjectMessage& message) {
+  TCustomKytBox::Dispatch(message);
+  if (message.Msg == vmOwnerTick) ExpireEdits();
 }
 
 void TKytBox::SwitchOffsetMode(TKytPortRecord& record, bool on) {
@@ -255,49 +335,54 @@ void TKytBox::SetPortMode(int port, std::uint8_t mode) {
   if (!HasPort(port) || ports_[port].Desired.Mode == mode) return;
   if (mode != pmDmxOut) SwitchOffsetMode(ports_[port].Desired, false);
   ports_[port].Desired.Mode = mode;
-  Apply();
+  Apply(port, TPortEdit::Mode);
 }
 
 void TKytBox::SetPortProtocol(int port, std::uint8_t protocol) {
   if (!HasPort(port)) return;
-  if (!PortRefusal(TPortSetting::Protocol, port, protocol).empty()) return Refuse();
+  if (const std::string reason = PortRefusal(TPortSetting::Protocol, port, protocol); !reason.empty())
+    return Refuse(port, TPortEdit::Protocol, protocol, reason);
   TKytPortRecord& desired = ports_[port].Desired;
   const std::uint16_t highest = HighestUniverse(protocol, desired.OffsetMode != 0);
   if (highest < ports_[port].Reported.Universe) desired.Universe = highest;
   desired.Protocol = protocol;
-  Apply();
+  Apply(port, TPortEdit::Protocol);
 }
 
 void TKytBox::SetPortSubnet(int port, std::uint16_t subnet) {
   if (!HasPort(port)) return;
-  if (!PortRefusal(TPortSetting::Subnet, port, subnet).empty()) return Refuse();
+  if (const std::string reason = PortRefusal(TPortSetting::Subnet, port, subnet); !reason.empty())
+    return Refuse(port, TPortEdit::Subnet, subnet, reason);
   ports_[port].Desired.Subnet = static_cast<std::uint8_t>(subnet);
-  Apply();
+  Apply(port, TPortEdit::Subnet);
 }
 
 void TKytBox::SetPortUniverse(int port, std::uint16_t universe) {
   if (!HasPort(port)) return;
-  if (!PortRefusal(TPortSetting::Universe, port, universe).empty()) return Refuse();
+  if (const std::string reason = PortRefusal(TPortSetting::Universe, port, universe); !reason.empty())
+    return Refuse(port, TPortEdit::Universe, universe, reason);
   ports_[port].Desired.Universe = universe;
-  Apply();
+  Apply(port, TPortEdit::Universe);
 }
 
 void TKytBox::SetPortSize(int port, std::uint16_t size) {
-  if (!HasPort(port) || !PortRefusal(TPortSetting::Size, port, size).empty()) return;
+  if (!HasPort(port)) return;
+  if (const std::string reason = PortRefusal(TPortSetting::Size, port, size); !reason.empty())
+    return ReportRefusal(port, TPortEdit::Size, size, reason);
   ports_[port].Desired.Size = size;
-  Apply();
+  Apply(port, TPortEdit::Size);
 }
 
 void TKytBox::SetPortOffsetMode(int port, bool on) {
   if (!HasPort(port) || (ports_[port].Desired.OffsetMode != 0) == on) return;
   SwitchOffsetMode(ports_[port].Desired, on);
-  Apply();
+  Apply(port, TPortEdit::OffsetMode);
 }
 
 void TKytBox::SetPortTermination(int port, bool on) {
   if (!HasPort(port)) return;
   ports_[port].Desired.Termination = on ? 1 : 0;
-  Apply();
+  Apply(port, TPortEdit::Termination);
 }
 
 void TKytBox::SetPortUnicast(int port, bool on, platform::Ipv4Address address) {
@@ -306,7 +391,7 @@ void TKytBox::SetPortUnicast(int port, bool on, platform::Ipv4Address address) {
   if ((reported.UnicastOn != 0) == on && reported.UnicastIp == address) return;
   ports_[port].Desired.UnicastOn = on ? 1 : 0;
   ports_[port].Desired.UnicastIp = address;
-  Apply();
+  Apply(port, TPortEdit::Unicast);
 }
 
 TPortLimitState TKytBox::ReportedLimitState(int port) const {
@@ -330,16 +415,29 @@ std::string TKytBox::RefusalReason(TSFieldKind kind, std::int32_t fieldId, std::
 
 void TKytBox::SetNodeName(const std::string& text) {
   // The codec writes one Latin-1 byte a character and cuts the name at 31 characters (not bytes).
-  Send(KytSetNameCommand{Mac(), std::string(platform::TrimBlanks(text))});
+  std::string name(platform::TrimBlanks(text));
+  ReportEvent(TNodeEventKind::Sent, "Name " + name);
+  Send(KytSetNameCommand{Mac(), std::move(name)});
 }
 
-void TKytBox::IdentifyNode() { Send(KytIdentifyCommand{Mac()}); }
+void TKytBox::IdentifyNode() {
+  ReportEvent(TNodeEventKind::Sent, "Identify");
+  Send(KytIdentifyCommand{Mac()});
+}
 
-void TKytBox::SetLeds(bool on) { Send(KytSetLedsCommand{Mac(), on}); }
+void TKytBox::SetLeds(bool on) {
+  ReportEvent(TNodeEventKind::Sent, on ? "LEDs on" : "LEDs off");
+  Send(KytSetLedsCommand{Mac(), on});
+}
 
-void TKytBox::SetWebAdminDisabled(bool on) { Send(KytSetWebAdminCommand{Mac(), on}); }
+void TKytBox::SetWebAdminDisabled(bool on) {
+  ReportEvent(TNodeEventKind::Sent, on ? "Web admin off" : "Web admin on");
+  Send(KytSetWebAdminCommand{Mac(), on});
+}
 
 void TKytBox::SetNodeIp(platform::Ipv4Address ip, platform::Ipv4Address mask, std::uint8_t dhcpMode) {
+  ReportEvent(TNodeEventKind::Sent,
+              "Address " + ip.ToString() + " mask " + mask.ToString() + " DHCP mode " + std::to_string(dhcpMode));
   Send(KytSetIpCommand{Mac(), ip, mask, dhcpMode});
   if (Rebooting()) return;
   if (Alive()) {
@@ -354,14 +452,15 @@ void TKytBox::OpenSetIpDialog() {
   if (TNodeDialogs* dialogs = Boxes() ? Boxes()->NodeDialogs() : nullptr) dialogs->OpenSetIpDialog(*this);
 }
 
-void TKytBox::SendPortSettings() {
-  if (!settingsReceived_ || Dummy() || ports_.empty()) return;
+bool TKytBox::SendPortSettings() {
+  if (!settingsReceived_ || Dummy() || ports_.empty()) return false;
   const bool anyChanged =
       std::any_of(ports_.begin(), ports_.end(), [](const Port& p) { return !(p.Desired == p.Reported); });
-  if (!anyChanged) return;
+  if (!anyChanged) return false;
   KytPortSettingsCommand command{Mac(), {}};
   for (const Port& port : ports_) command.Ports.push_back(port.Desired);
   Send(command);
+  return true;
 }
 
 // ---- DMX forwarding ----
@@ -537,8 +636,24 @@ bool TKytBox::ValidateFieldChange(bool increment, TSFieldKind kind, const void* 
 }
 
 TFieldEmphasis TKytBox::FieldEmphasis(TSFieldKind kind, std::int32_t fieldId) {
-  if (!SavePending()) return {};
-  return {kind == FK_Special && fieldId == KytField_Status, true};
+  TFieldEmphasis emphasis;
+  if (SavePending()) {
+    emphasis.Bold = kind == FK_Special && fieldId == KytField_Status;
+    emphasis.Alert = true;
+  }
+  if (!pending_) return emphasis;
+  for (const TEditedField& field : EditedFields) {
+    const int port = PortOf(fieldId, field.Base);
+    if (kind != field.Kind || !HasPort(port)) continue;
+    if (const TPendingEdit* waiting = pending_->Waiting(port, field.Edit)) {
+      emphasis.Tentative = true;
+      emphasis.Hint = "Waiting for the node: " + waiting->Text;
+    } else if (const TPendingEdit* failed = pending_->Failed(port, field.Edit)) {
+      emphasis.Alert = true;
+      emphasis.Hint = "The node did not take " + failed->Text + ".";
+    }
+  }
+  return emphasis;
 }
 
 TChoiceList TKytBox::GetFieldItems(TSFieldKind kind, std::int32_t fieldId) {

@@ -12,6 +12,8 @@
 #include "connections/dmx_adapter.h"
 #include "kyt/kyt_model.h"
 #include "kyt/kyt_wire.h"
+#include "kyt/node_events.h"
+#include "kyt/pending_edits.h"
 #include "kyt/port_limits.h"
 
 namespace kyt {
@@ -98,6 +100,8 @@ class TCustomKytBox : public TDmxAdapter {
   // Stores the node's own address, mask and DHCP mode; answers whether any changed.
   bool StoreNodeAddressing(platform::Ipv4Address nodeIp, platform::Ipv4Address mask, std::uint8_t dhcp);
   void SetRebooting(bool on) { rebooting_ = on; }
+  // Tells the collection's event listener, when it has one.
+  void ReportEvent(TNodeEventKind kind, std::string text = {}) const;
   // The node's state changed other than by applying a reply: its next reply is applied in full.
   void ForgetLastReply();
 
@@ -113,6 +117,7 @@ class TCustomKytBox : public TDmxAdapter {
   platform::Ipv4Address nodeIp_;
   platform::Ipv4Address mask_;
   bool rebooting_ = false;
+  bool heard_ = false;  // alive at least once: coming alive again is a return, not a first sighting
 };
 
 // Sends DMX universes over the pool protocol; the forwarding step of predefined nodes uses it.
@@ -182,7 +187,15 @@ class TKytBox : public TCustomKytBox {
   void SetNodeIp(platform::Ipv4Address ip, platform::Ipv4Address mask, std::uint8_t dhcpMode);
   // Lets the operator edit the node's address in the set-IP dialog, when there is a user interface.
   void OpenSetIpDialog();
-  void SendPortSettings();
+  // Sends the desired records when a full reply was heard and they differ; answers whether it did.
+  bool SendPortSettings();
+
+  // ---- edits waiting for the node ----
+  // How long a node has to show an edit in its replies before the edit counts as not taken.
+  static constexpr std::int64_t EditTimeoutMs = 3000;
+  // The port edits sent and not yet shown, and those the node did not take; null while there are
+  // none (a node keeps nothing for them then).
+  const TPendingEdits* PendingEdits() const { return pending_.get(); }
 
   // The DMX forwarding step of a predefined node, run on the collection's network tick.
   void ForwardDmx(KytPoolSender& pool);
@@ -205,6 +218,8 @@ class TKytBox : public TCustomKytBox {
   TFieldEmphasis FieldEmphasis(TSFieldKind kind, std::int32_t fieldId) override;
   std::string FormatChoice(TSFieldKind kind, std::int32_t fieldId, std::int32_t value, std::int32_t index) override;
   void SetOnline(bool on) override;
+  // The per-second tick marks the edits the node did not take in time.
+  void Dispatch(TObjectMessage& message) override;
 
  protected:
   void PortCountChanged() override;
@@ -214,12 +229,21 @@ class TKytBox : public TCustomKytBox {
   bool PortIsDmx(int port) const;
   // Why the port's reported state refuses the value for the setting; empty when it takes it.
   std::string PortRefusal(TPortSetting setting, int port, std::int64_t value) const;
-  // Marks the node edited and reports a status change so views show the unchanged value again.
-  void Refuse();
+  // Reports the refusal, marks the node edited and reports a status change so views show the
+  // unchanged value again.
+  void Refuse(int port, TPortEdit edit, std::int64_t value, const std::string& reason);
+  void ReportRefusal(int port, TPortEdit edit, std::int64_t value, const std::string& reason);
   // Marks the node edited: its next reply settles the edit, even one that repeats the last.
   void MarkEdited();
-  // Sends the desired records to a detected node, or shows them at once on one not heard yet.
-  void Apply();
+  // Sends the desired records to a detected node and keeps the edit waiting for its confirmation,
+  // or shows the records at once on a node not heard yet.
+  void Apply(int port, TPortEdit edit);
+  // Settles the edits of the port its reported record shows; answers whether it confirmed any.
+  bool SettleEdits(int port);
+  // Reports how the port's reported settings differ from those it reported before.
+  void ReportPortChanges(int port, const TKytPortRecord& before);
+  void ExpireEdits();
+
   static void SwitchOffsetMode(TKytPortRecord& record, bool on);
 
   // What a predefined node last forwarded from ports 1 and 2: made on its first forward, so that the
@@ -231,6 +255,7 @@ class TKytBox : public TCustomKytBox {
   static constexpr int ForwardedPorts = 2;
 
   std::vector<Port> ports_;
+  std::unique_ptr<TPendingEdits> pending_;
   std::unique_ptr<std::array<ForwardState, ForwardedPorts>> forwarded_;
   std::uint16_t diagnostic_ = 0;
   bool settingsReceived_ = false;

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <utility>
 
 #include "dmx/dmx_area.h"
 #include "ethernet_dmx/pool_packet.h"
 #include "kyt/datagram_digest.h"
+#include "model/log_sink.h"
 #include "platform/clock.h"
 #include "platform/settings_store.h"
 
@@ -18,6 +20,20 @@ constexpr platform::UdpEndpoint NodeGroup{kKytNodeGroup, kKytCommandPort};
 // Datagrams handled per ready call of a socket; the rest wait for the next turn of the event loop,
 // so that a flood can never hold the window's thread.
 constexpr std::size_t DatagramsPerTurn = 64;
+
+// "received 130 bytes from 10.0.0.7:37895: 4B 59 02 00 ...": one datagram of the node traffic.
+void TraceDatagram(const char* what, const platform::UdpEndpoint& peer, std::span<const std::uint8_t> bytes) {
+  constexpr std::size_t ShownBytes = 24;
+  std::string line = std::string(what) + " " + std::to_string(bytes.size()) + " bytes " +
+                     (what[0] == 's' ? "to " : "from ") + peer.Address.ToString() + ":" + std::to_string(peer.Port) + ":";
+  char hex[4];
+  for (std::size_t i = 0; i < std::min(bytes.size(), ShownBytes); ++i) {
+    std::snprintf(hex, sizeof hex, " %02X", bytes[i]);
+    line += hex;
+  }
+  if (bytes.size() > ShownBytes) line += " ...";
+  TraceLine(TLogModule::Nodes, line);
+}
 
 // Asks the processor to fetch memory that is about to be read, so that several cache misses overlap.
 void Prefetch(const void* start, std::size_t bytes) {
@@ -58,6 +74,7 @@ TKytBoxes::~TKytBoxes() = default;
 
 void TKytBoxes::Start(const TKytNetwork& network) {
   network_ = network;
+  traceTraffic_ = TraceWanted(TLogModule::Nodes);
   pacer_ = std::make_unique<platform::ReadPacer>(*network.Timers, network.ReadPacing, [this] { return ReadWaiting(); });
   if (!OpenSockets()) return;
   batch_ = std::make_unique<ReceiveBatch>();
@@ -119,6 +136,7 @@ std::size_t TKytBoxes::ReadBatch(platform::UdpSocket& socket, bool announcements
   for (std::size_t i = 0; i < count; ++i) {
     const std::span<const std::uint8_t> datagram(batch.Buffers[i].data(), batch.Received[i].Length);
     const platform::Ipv4Address sender = batch.Received[i].Source.Address;
+    if (traceTraffic_) TraceDatagram("received", batch.Received[i].Source, datagram);
     if (announcements) {
       HandleAnnouncementDatagram(datagram, sender);
     } else {
@@ -208,19 +226,26 @@ void TKytBoxes::PollPredefined() {
   for (std::int32_t i = 0; i < SubCount(); ++i) {
     auto* node = dynamic_cast<TCustomKytBox*>(SubAt(i));
     // A predefined node without an address yet has nobody to poll.
-    if (node && node->Predefined() && !node->Ip().IsAny()) commandSocket_->SendTo(poll, {node->Ip(), kKytCommandPort});
+    if (node && node->Predefined() && !node->Ip().IsAny()) SendDatagram(poll, {node->Ip(), kKytCommandPort});
   }
 }
 
-bool TKytBoxes::SendToGroup(std::span<const std::uint8_t> bytes) {
-  return commandSocket_ && commandSocket_->SendTo(bytes, NodeGroup);
+bool TKytBoxes::SendDatagram(std::span<const std::uint8_t> bytes, const platform::UdpEndpoint& to) {
+  if (!commandSocket_) return false;
+  if (traceTraffic_) TraceDatagram("sent", to, bytes);
+  return commandSocket_->SendTo(bytes, to);
 }
+
+bool TKytBoxes::SendToGroup(std::span<const std::uint8_t> bytes) { return SendDatagram(bytes, NodeGroup); }
 
 bool TKytBoxes::SetIpByMac(const KytSetIpCommand& command) { return SendToGroup(EncodeCommand(command)); }
 
+void TKytBoxes::ReportNodeEvent(const TCustomKytBox& node, TNodeEventKind kind, std::string text) {
+  if (OnNodeEvent) OnNodeEvent(TNodeEvent{kind, FormatMac(node.Mac()), node.NameOrEmpty(), std::move(text)});
+}
+
 void TKytBoxes::SendCommandFor(const TCustomKytBox& node, std::span<const std::uint8_t> datagram) {
-  if (!commandSocket_) return;
-  commandSocket_->SendTo(datagram, node.Predefined() ? platform::UdpEndpoint{node.Ip(), kKytCommandPort} : NodeGroup);
+  SendDatagram(datagram, node.Predefined() ? platform::UdpEndpoint{node.Ip(), kKytCommandPort} : NodeGroup);
 }
 
 // ---- nodes ----

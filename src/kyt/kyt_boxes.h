@@ -16,6 +16,7 @@
 #include "connections/dmx_adapter.h"
 #include "kyt/kyt_box.h"
 #include "kyt/mac_index.h"
+#include "kyt/node_events.h"
 #include "kyt/sender_budget.h"
 #include "platform/read_pacer.h"
 #include "platform/timer.h"
@@ -109,6 +110,11 @@ class TKytBoxes : public TDmxAdapter {
 
   // Called after a node was created or re-identified.
   std::function<void(TCustomKytBox&)> OnNodeFound;
+  // Told of every event of the nodes (node_events.h); none by default, and then the nodes spend
+  // nothing on describing them.
+  std::function<void(const TNodeEvent&)> OnNodeEvent;
+  bool WantsNodeEvents() const { return static_cast<bool>(OnNodeEvent); }
+  void ReportNodeEvent(const TCustomKytBox& node, TNodeEventKind kind, std::string text = {});
 
   // The dialogs the nodes open, given by the user interface for as long as it shows them; none by
   // default.
@@ -153,6 +159,8 @@ class TKytBoxes : public TDmxAdapter {
 
  private:
   TCustomKytBox* CreateNode(TNodeSource kind);
+  // Sends bytes unchanged on the command socket, traced when the node traffic is.
+  bool SendDatagram(std::span<const std::uint8_t> bytes, const platform::UdpEndpoint& to);
   // Sends bytes unchanged to the node group.
   bool SendToGroup(std::span<const std::uint8_t> bytes);
 
@@ -183,6 +191,7 @@ class TKytBoxes : public TDmxAdapter {
   std::unique_ptr<ReceiveBatch> batch_;
   KytPoolSender* pool_ = nullptr;
   TNodeDialogs* dialogs_ = nullptr;
+  bool traceTraffic_ = false;  // whether the log sink wants the node traffic, asked at start
   // Nodes found without walking the children: by MAC (nodes with a known MAC), and predefined nodes
   // by address. Where two children share a key, the first in child order is the one indexed.
   MacIndex byMac_;

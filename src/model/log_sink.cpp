@@ -41,11 +41,25 @@ void ReportSwallowedException(TLogModule module, std::string_view where) noexcep
   }
 }
 
+bool TraceWanted(TLogModule module) {
+  const TLogSink* sink = installedSink.load();
+  return sink && sink->Traces(module);
+}
+
+void TraceLine(TLogModule module, std::string_view line) noexcept {
+  try {
+    if (TLogSink* sink = installedSink.load()) sink->Trace(module, line);
+  } catch (...) {
+    // A trace that fails is dropped: tracing must not change what the program does.
+  }
+}
+
 std::string_view LogModuleName(TLogModule module) {
   switch (module) {
     case TLogModule::Model: return "model";
     case TLogModule::Notify: return "notify";
     case TLogModule::Ui: return "ui";
+    case TLogModule::Nodes: return "nodes";
   }
   return "unknown";
 }

@@ -46,7 +46,9 @@ enum TRequestCode : std::int32_t {
 // How a cell showing one of an object's fields stands out.
 struct TFieldEmphasis {
   bool Bold = false;
-  bool Alert = false;  // the object wants the operator's attention: the text is red
+  bool Alert = false;    // the object wants the operator's attention: the text is red
+  bool Tentative = false;  // the value shown is about to change: the text is italic
+  std::string Hint;      // why, for the operator; shown as the cell's tooltip
 };
 
 // Tree walk modes: bit 1 the object, bit 2 its direct sub-objects, bit 4 further descendants.

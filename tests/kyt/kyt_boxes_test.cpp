@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "hex_diff.h"
+#include "model/log_sink.h"
 #include "kyt_nodes_test_support.h"
 #include "platform/fake/memory_settings_store.h"
 #include "platform/ini_file_store.h"
@@ -401,6 +402,34 @@ TEST_F(NodeLimitTest, ANewNodeTakesThePlaceOfTheNodeSilentLongest) {
 }
 
 // ---- liveness ----
+
+// A log sink that wants the node traffic traced, and keeps the lines.
+class TrafficRecorder final : public TLogSink {
+ public:
+  void Swallowed(TLogModule, std::string_view, std::string_view) override {}
+  bool Traces(TLogModule module) const override { return module == TLogModule::Nodes; }
+  void Trace(TLogModule, std::string_view line) override { Lines.emplace_back(line); }
+  std::vector<std::string> Lines;
+};
+
+TEST_F(KytNodesTest, TheNodeTrafficIsTracedOnlyWhenTheLogSinkWantsIt) {
+  TrafficRecorder recorder;
+  const TInstalledLogSink installed(recorder);
+  HeardNode(Reply(Mac(1)));  // the fixture's collection started before the sink: it traces nothing
+  EXPECT_TRUE(recorder.Lines.empty());
+
+  boxes = MakeBoxes();
+  TKytBox& node = HeardNode(Reply(Mac(1)));
+  node.IdentifyNode();
+  ASSERT_EQ(recorder.Lines.size(), 2u);
+  const std::string received =
+      "received " + std::to_string(EncodeStatusReply(Reply(Mac(1))).size()) + " bytes from 10.0.0.7:37895: 01 00 00 50";
+  EXPECT_TRUE(recorder.Lines[0].starts_with(received)) << recorder.Lines[0];
+  EXPECT_TRUE(recorder.Lines[0].ends_with(" ...")) << recorder.Lines[0];
+  const std::string sent = "sent 8 bytes to 237.1.1.1:37895:";
+  EXPECT_TRUE(recorder.Lines[1].starts_with(sent)) << recorder.Lines[1];
+  EXPECT_EQ(recorder.Lines[1].size(), sent.size() + 8 * 3) << "every byte of a short datagram";
+}
 
 TEST_F(KytNodesTest, SilenceMakesNodeNotAliveAndNextReplyRevivesIt) {
   const KytStatusReply reply = Reply(Mac(1));

@@ -1,8 +1,7 @@
 // What a node's setup frame shows for a port: visibility, labels, ranges and positions by protocol
-// and mode, and the pending-edit bookkeeping behind the "waiting" mark.
+// and mode.
 #include <gtest/gtest.h>
 
-#include "kyt/port_edit_watch.h"
 #include "kyt/port_frame_layout.h"
 #include "kyt/port_protocols.h"
 #include "kyt_nodes_test_support.h"
@@ -91,32 +90,6 @@ TEST_F(PortFrameLayoutTest, UnicastIsOfferedForPoolInputsOnNewerFirmwareOnly) {
   EXPECT_FALSE(LayoutOf(pool, 0x01050700).UnicastVisible);
   pool.UnicastOn = 0;
   EXPECT_EQ(LayoutOf(pool, 0x01050701).UnicastText, "Multicast");
-}
-
-TEST(PortEditWatchTest, AReplyConfirmsOnlyTheValueThatWasSent) {
-  TPortEditWatch watch;
-  watch.Sent(TPortEdit::Universe, 5, "Universe 6");
-  watch.Sent(TPortEdit::Protocol, 4, "Art-Net");
-  EXPECT_EQ(watch.WaitingText(), "Universe 6, Art-Net");
-
-  TKytPortRecord reported = Port(4 | 0x80, pmDmxOut, 4);  // bit 7 is no part of the protocol
-  watch.Confirm(reported);
-  EXPECT_EQ(watch.WaitingText(), "Universe 6");
-
-  watch.Sent(TPortEdit::Universe, 7, "Universe 8");  // replaces the earlier universe
-  reported.Universe = 7;
-  watch.Confirm(reported);
-  EXPECT_FALSE(watch.Waiting());
-}
-
-TEST(PortEditWatchTest, UnconfirmedEditsAreTakenOnce) {
-  TPortEditWatch watch;
-  watch.Sent(TPortEdit::Unicast, UnicastEditValue(true, Ipv4Address(10, 0, 0, 9)), "Unicast to 10.0.0.9");
-  TKytPortRecord reported;
-  reported.UnicastIp = Ipv4Address(10, 0, 0, 9);  // the address alone, with unicast off, is no confirmation
-  watch.Confirm(reported);
-  EXPECT_EQ(watch.TakeUnconfirmed(), std::vector<std::string>{"Unicast to 10.0.0.9"});
-  EXPECT_TRUE(watch.TakeUnconfirmed().empty());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QHelpEvent>
 #include <QTest>
 #include <QToolTip>
+#include <set>
 
 #include "browser_test_support.h"
 #include "notify/status_list.h"
@@ -204,6 +205,41 @@ TEST_F(CellsTest, CheckCellsHintTheirMeaningAndFittingTextsHintNothing) {
   };
   EXPECT_TRUE(hintAt(0).isEmpty());  // asked first: a shown tip takes a while to fade
   EXPECT_EQ(hintAt(1).toStdString(), "Offset Mode");
+}
+
+// An object waiting for a value to be confirmed draws it in another colour and explains it in the
+// tooltip; one whose value failed draws it red.
+TEST_F(CellsTest, TentativeAndFailedCellsAreDrawnApartAndHintWhy) {
+  MakeRoot(0);
+  TTestItem* item = AddItem(root.get(), "item", false);
+  item->Columns = {{FK_Text, 0, "Name", 100}, {FK_Word, LevelField, "Level", 60}};
+  item->Level = 7;
+  browser->SetWithColumns(true);
+  ShowRoot(root.get());
+  const QRect cell = CellRect(item, 1);
+  const auto textColours = [&] {
+    std::set<QRgb> colours;
+    const QImage image = Paint().copy(cell);
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (const QColor c = image.pixelColor(x, y); c != QColor(Qt::white)) colours.insert(c.rgb());
+    return colours;
+  };
+  const std::set<QRgb> plain = textColours();
+
+  item->LevelEmphasis.Tentative = true;
+  item->LevelEmphasis.Hint = "Waiting for the node: Level 9";
+  const std::set<QRgb> tentative = textColours();
+  EXPECT_NE(tentative, plain);
+  const QPoint at = cell.center();
+  QHelpEvent help(QEvent::ToolTip, at, Tree().viewport()->mapToGlobal(at));
+  QCoreApplication::sendEvent(Tree().viewport(), &help);
+  EXPECT_EQ(QToolTip::text().toStdString(), "Waiting for the node: Level 9");
+
+  item->LevelEmphasis = {};
+  item->LevelEmphasis.Alert = true;
+  const std::set<QRgb> alert = textColours();
+  EXPECT_TRUE(std::any_of(alert.begin(), alert.end(), [](QRgb c) { return qRed(c) > 200 && qGreen(c) < 80 && qBlue(c) < 80; }));
 }
 
 TEST_F(CellsTest, DrawnCellsShowTheirValues) {

@@ -53,6 +53,7 @@ class TTestItem : public TRealTime {
   TColorValue Colour;
   int CommandsRun = 0;
   int DescriptorQueries = 0;
+  TFieldEmphasis LevelEmphasis;  // how the item wants its level cell drawn
 
   int GetParamDefs(TLParamDef& list, const TParamsOpt&) override {
     ++DescriptorQueries;
@@ -64,6 +65,10 @@ class TTestItem : public TRealTime {
       list[i].OneBased = c.OneBased;
     }
     return static_cast<int>(Columns.size());
+  }
+
+  TFieldEmphasis FieldEmphasis(TSFieldKind kind, std::int32_t fieldId) override {
+    return kind == FK_Word && fieldId == LevelField ? LevelEmphasis : TFieldEmphasis{};
   }
 
   void* FieldAddress(TSFieldKind kind, std::int32_t fieldId) override {

@@ -43,6 +43,8 @@ TCellStyle CellStyle(const TColumnDef& def) {
     const TFieldEmphasis emphasis = fieldObject->FieldEmphasis(def.Descriptor.Kind, def.Descriptor.FieldId);
     style.Bold = style.Bold || emphasis.Bold;
     style.Alert = emphasis.Alert;
+    style.Tentative = emphasis.Tentative;
+    style.Hint = emphasis.Hint;
   } catch (...) {
     ReportSwallowedException(TLogModule::Ui, "an object's cell emphasis");
   }

@@ -16,10 +16,13 @@ std::string CellText(TVornObject* rowObject, const TColumnDef* def, int column, 
 
 struct TCellStyle {
   bool Bold = false;
-  bool Alert = false;  // the text is red
+  bool Alert = false;      // the text is red
+  bool Tentative = false;  // the text is italic and grey
+  std::string Hint;        // the field object's word on the value, shown as the tooltip
 };
 
-// Bold when the descriptor or the field's object asks for it; red when the object wants attention.
+// Bold when the descriptor or the field's object asks for it; red when the object wants attention;
+// italic while the object waits for the value to be confirmed.
 TCellStyle CellStyle(const TColumnDef& def);
 
 }  // namespace kyt

@@ -17,6 +17,7 @@
 #include "model/ui_hooks.h"
 #include "notify/listener.h"
 #include "ui/browser/browser_tree.h"
+#include "ui/browser/cell_text.h"
 #include "ui/browser/column_cache.h"
 #include "ui/browser/drag.h"
 #include "ui/browser/drop_menu.h"
@@ -249,7 +250,7 @@ class TVornBrowser final : public QFrame, public TListener, private TBrowserTree
   // ---- cells (vorn_browser_cells.cpp) ----
   void PaintMainImages(QPainter& painter, TBrowserNode* node, int& x, const QRect& cell);
   void PaintCellText(QPainter& painter, const QRect& area, const QString& text, Qt::Alignment alignment,
-                     bool bold, bool red);
+                     const TCellStyle& style = {});
   void PaintDefinedCell(QPainter& painter, const TCellPaintContext& cell, const TColumnDef* def);
   QString CaptionOf(TVornObject* object) const;
   void RebuildVisibleItems();

@@ -26,6 +26,7 @@ constexpr int ImageSize = 16;
 constexpr int TextMargin = 2;
 constexpr int LevelBarHeight = 2;
 const QColor AlertColour(Qt::red);
+const QColor TentativeColour(Qt::darkGray);
 const QColor LevelBarColour(0x40, 0x40, 0x40);
 const QColor ContentBackground(Qt::black);
 const QColor ContentLevel(Qt::yellow);
@@ -95,12 +96,13 @@ void TVornBrowser::PaintMainImages(QPainter& painter, TBrowserNode* node, int& x
 }
 
 void TVornBrowser::PaintCellText(QPainter& painter, const QRect& area, const QString& text, Qt::Alignment alignment,
-                                 bool bold, bool red) {
+                                 const TCellStyle& style) {
   if (text.isEmpty()) return;
   QFont font = tree_->font();
-  font.setBold(bold);
+  font.setBold(style.Bold);
+  font.setItalic(style.Tentative);
   painter.setFont(font);
-  painter.setPen(red ? AlertColour : QColor(Qt::black));
+  painter.setPen(style.Alert ? AlertColour : style.Tentative ? TentativeColour : QColor(Qt::black));
   const QRect inner = area.adjusted(TextMargin, 0, -TextMargin, 0);
   const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, inner.width());
   painter.drawText(inner, static_cast<int>(alignment | Qt::AlignVCenter) | Qt::TextSingleLine, shown);
@@ -113,7 +115,7 @@ void TVornBrowser::PaintCell(QPainter& painter, const TCellPaintContext& cell) {
   if (cell.Column == MainColumn) PaintMainImages(painter, node, x, cell.CellRect);
   const QRect textArea(x, cell.CellRect.top(), cell.CellRect.right() + 1 - x, cell.CellRect.height());
   if (!ColumnMode()) {
-    PaintCellText(painter, textArea, CaptionOf(node->Object), Qt::AlignLeft, false, false);
+    PaintCellText(painter, textArea, CaptionOf(node->Object), Qt::AlignLeft);
     return;
   }
   TColumndefs* set = ColumnSetOf(node);
@@ -137,7 +139,7 @@ void TVornBrowser::PaintDefinedCell(QPainter& painter, const TCellPaintContext& 
   if (!paintText) return;  // the handler painted the cell itself
   const QString text = QString::fromStdString(CellText(object, def, cell.Column, columnCache_.BuildOptions()));
   if (!def) {
-    PaintCellText(painter, textArea, text, Qt::AlignLeft, false, false);
+    PaintCellText(painter, textArea, text, Qt::AlignLeft);
     return;
   }
   const TLParam& d = def->Descriptor;
@@ -168,9 +170,7 @@ void TVornBrowser::PaintDefinedCell(QPainter& painter, const TCellPaintContext& 
     if (images_->Draw(painter, QRect(textArea.left(), rect.top() + (rect.height() - size) / 2, size, size), image))
       textArea.setLeft(textArea.left() + size + 2);
   }
-  const TCellStyle style = CellStyle(*def);
-  PaintCellText(painter, textArea, text, d.Alignment == 0 ? Qt::AlignLeft : Qt::AlignHCenter, style.Bold,
-                style.Alert);
+  PaintCellText(painter, textArea, text, d.Alignment == 0 ? Qt::AlignLeft : Qt::AlignHCenter, CellStyle(*def));
 }
 
 QString TVornBrowser::CellHint(TBrowserNode* node, int column, int cellWidth) {
@@ -180,6 +180,9 @@ QString TVornBrowser::CellHint(TBrowserNode* node, int column, int cellWidth) {
     const TColumnDef* def = columnCache_.CellFor(node->Index, node->Object, false, column);
     if (def && (def->Descriptor.Options & (PO_CheckImage | HintAsHint)))
       return QString::fromStdString(def->Descriptor.Hint);
+    // The field object's word on the value (an edit waiting for confirmation) always shows.
+    if (def)
+      if (const TCellStyle style = CellStyle(*def); !style.Hint.empty()) return QString::fromStdString(style.Hint);
     text = QString::fromStdString(CellText(node->Object, def, column, columnCache_.BuildOptions()));
   } else {
     text = CaptionOf(node->Object);

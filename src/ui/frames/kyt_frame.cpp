@@ -19,9 +19,9 @@
 
 namespace kyt {
 
-TKytFrame::TKytFrame(TListenerRegistry& listeners, TStatuslist& statusList, platform::TimerFactory& timers,
+TKytFrame::TKytFrame(TListenerRegistry& listeners, TStatuslist& statusList,
                      QWidget* parent)
-    : QWidget(parent), listeners_(listeners), statusList_(statusList), timers_(timers), vornMess1_(listeners) {
+    : QWidget(parent), listeners_(listeners), statusList_(statusList), vornMess1_(listeners) {
   setObjectName("KytFrame");
   MakeControls(listeners, statusList);
 
@@ -133,7 +133,7 @@ void TKytFrame::MakeControls(TListenerRegistry& listeners, TStatuslist& statusLi
   layout->addWidget(header);
   layout->addWidget(scrollBox, 1);
 
-  auto* first = new TKytPortFrame(listeners, statusList, timers_, ports);
+  auto* first = new TKytPortFrame(listeners, statusList, ports);
   portsLayout_->insertWidget(0, first);
   portFrames_.push_back(first);
   SetLinkLed(false);
@@ -159,7 +159,7 @@ void TKytFrame::MakePortFrames() {
   portFrames_.front()->SetPort(0);
   const int ports = node_ ? node_->PortCount() : 0;
   for (int n = 1; n < ports; ++n) {
-    auto* frame = new TKytPortFrame(listeners_, statusList_, timers_, portFrames_.front()->parentWidget());
+    auto* frame = new TKytPortFrame(listeners_, statusList_, portFrames_.front()->parentWidget());
     frame->setObjectName(QString("PF%1").arg(n));
     frame->Bind(node_);
     frame->SetPort(n);

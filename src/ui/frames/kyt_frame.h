@@ -25,7 +25,7 @@ class TVornEdit;
 
 class TKytFrame final : public QWidget {
  public:
-  TKytFrame(TListenerRegistry& listeners, TStatuslist& statusList, platform::TimerFactory& timers,
+  TKytFrame(TListenerRegistry& listeners, TStatuslist& statusList,
             QWidget* parent = nullptr);
   ~TKytFrame() override;
 
@@ -52,7 +52,6 @@ class TKytFrame final : public QWidget {
 
   TListenerRegistry& listeners_;
   TStatuslist& statusList_;
-  platform::TimerFactory& timers_;
   TVornMess vornMess1_;
   TKytBox* node_ = nullptr;
   int refreshDepth_ = 0;

@@ -36,13 +36,9 @@ void SelectByValue(QComboBox& combo, int value) {
 
 }  // namespace
 
-TKytPortFrame::TKytPortFrame(TListenerRegistry& listeners, TStatuslist& statusList, platform::TimerFactory& timers,
-                             QWidget* parent)
-    : QWidget(parent), editTimeout_(timers.CreateTimer()) {
+TKytPortFrame::TKytPortFrame(TListenerRegistry& listeners, TStatuslist& statusList, QWidget* parent)
+    : QWidget(parent) {
   setObjectName("KytPortFrame1");
-  editTimeout_->SetSingleShot(true);
-  editTimeout_->SetIntervalMs(EditTimeoutMs);
-  editTimeout_->SetCallback([this] { EditTimedOut(); });
   RunDistributeDialog = [this](const TDistributeChoice& current) { return ShowDistributeDialog(current); };
   MakeControls(listeners, statusList);
   SetPort(0);
@@ -151,8 +147,7 @@ void TKytPortFrame::MakeControls(TListenerRegistry& listeners, TStatuslist& stat
 
 void TKytPortFrame::Bind(TKytBox* node) {
   node_ = node;
-  waiting_.Clear();
-  editTimeout_->Stop();
+  editState_->setProperty("refused", false);
   ShowEditState({}, false);
   FillProtocolChoices();
   setEnabled(node_ != nullptr);
@@ -182,11 +177,7 @@ void TKytPortFrame::Refresh() {
   if (!node_ || port_ >= node_->PortCount()) return;
   TRaisedDepth raised(refreshDepth_);
   try {
-    const TKytPortRecord& reported = node_->Ports()[static_cast<std::size_t>(port_)].Reported;
-    waiting_.Confirm(reported);
-    if (!waiting_.Waiting()) editTimeout_->Stop();
-    if (waiting_.Waiting()) ShowEditState("Waiting for the node: " + QString::fromStdString(waiting_.WaitingText()), false);
-    else if (!editState_->property("failed").toBool()) ShowEditState({}, false);
+    ShowPendingEdits();
     ShowLayout(PortFrameLayout(*node_, port_));
   } catch (...) {
     ReportSwallowedException(TLogModule::Ui, "the refresh of a node port frame");
@@ -225,6 +216,16 @@ void TKytPortFrame::ShowLayout(const TPortFrameLayout& layout) {
   unicastIp_->SetCaption(QString::fromStdString(layout.UnicastText));
 }
 
+void TKytPortFrame::ShowPendingEdits() {
+  const TPendingEdits* pending = node_->PendingEdits();
+  const std::string waiting = pending ? pending->WaitingText(port_) : std::string();
+  const std::string failed = pending ? pending->FailedText(port_) : std::string();
+  if (!waiting.empty()) ShowEditState("Waiting for the node: " + QString::fromStdString(waiting), false);
+  else if (!failed.empty()) ShowEditState("The node did not take " + QString::fromStdString(failed) + ".", true);
+  // A refusal the frame found itself stays until the next edit or node.
+  else if (!editState_->property("refused").toBool()) ShowEditState({}, false);
+}
+
 void TKytPortFrame::ShowEditState(const QString& text, bool failed) {
   editState_->setText(text);
   editState_->setProperty("failed", failed && !text.isEmpty());
@@ -234,11 +235,8 @@ void TKytPortFrame::ShowEditState(const QString& text, bool failed) {
 
 // ---- the operator's actions ----
 
-void TKytPortFrame::SendEdit(TPortEdit edit, std::int64_t value, const std::string& text,
-                             const std::function<void()>& send) {
-  waiting_.Sent(edit, value, text);
-  ShowEditState({}, false);
-  editTimeout_->Start();
+void TKytPortFrame::SendEdit(const std::function<void()>& send) {
+  editState_->setProperty("refused", false);
   send();
   Refresh();
 }
@@ -246,7 +244,7 @@ void TKytPortFrame::SendEdit(TPortEdit edit, std::int64_t value, const std::stri
 void TKytPortFrame::ModeChosen(int index) {
   if (!Idle() || index == shown_.Mode) return Refresh();
   const auto mode = static_cast<std::uint8_t>(index);
-  SendEdit(TPortEdit::Mode, mode, std::string("Mode ") + ModeTexts[mode], [&] { node_->SetPortMode(port_, mode); });
+  SendEdit([&] { node_->SetPortMode(port_, mode); });
 }
 
 void TKytPortFrame::ProtocolChosen(QComboBox& combo, int index) {
@@ -256,42 +254,38 @@ void TKytPortFrame::ProtocolChosen(QComboBox& combo, int index) {
   const std::string refusal = PortSettingRefusal(TPortSetting::Protocol, protocol, node_->ReportedLimitState(port_));
   if (!refusal.empty()) {
     ShowEditState(QString::fromStdString(refusal), true);
+    editState_->setProperty("refused", true);
     return Refresh();
   }
-  SendEdit(TPortEdit::Protocol, protocol, combo.itemText(index).toStdString(),
-           [&] { node_->SetPortProtocol(port_, protocol); });
+  SendEdit([&] { node_->SetPortProtocol(port_, protocol); });
 }
 
 void TKytPortFrame::SubnetRequested(std::int32_t position) {
   if (!Idle()) return;
   const std::uint16_t subnet = SubnetOfPosition(shown_, position);
-  SendEdit(TPortEdit::Subnet, subnet, shown_.SubnetLabel + " " + std::to_string(position),
-           [&] { node_->SetPortSubnet(port_, subnet); });
+  SendEdit([&] { node_->SetPortSubnet(port_, subnet); });
 }
 
 void TKytPortFrame::UniverseRequested(std::int32_t position) {
   if (!Idle()) return;
   const std::uint16_t universe = UniverseOfPosition(position);
-  SendEdit(TPortEdit::Universe, universe, shown_.UniverseLabel + " " + std::to_string(position),
-           [&] { node_->SetPortUniverse(port_, universe); });
+  SendEdit([&] { node_->SetPortUniverse(port_, universe); });
 }
 
 void TKytPortFrame::SizeRequested(std::int32_t position) {
   if (!Idle()) return;
   const auto size = static_cast<std::uint16_t>(position);
-  SendEdit(TPortEdit::Size, size, "Size " + std::to_string(size), [&] { node_->SetPortSize(port_, size); });
+  SendEdit([&] { node_->SetPortSize(port_, size); });
 }
 
 void TKytPortFrame::TerminationClicked(bool checked) {
   if (!Idle()) return;
-  SendEdit(TPortEdit::Termination, checked, checked ? "Termination on" : "Termination off",
-           [&] { node_->SetPortTermination(port_, checked); });
+  SendEdit([&] { node_->SetPortTermination(port_, checked); });
 }
 
 void TKytPortFrame::OffsetModeClicked(bool checked) {
   if (!Idle()) return;
-  SendEdit(TPortEdit::OffsetMode, checked, checked ? "Offset mode on" : "Offset mode off",
-           [&] { node_->SetPortOffsetMode(port_, checked); });
+  SendEdit([&] { node_->SetPortOffsetMode(port_, checked); });
 }
 
 void TKytPortFrame::DistributeClicked() {
@@ -303,18 +297,7 @@ void TKytPortFrame::DistributeClicked() {
   if (!alive) return;
   if (!chosen || !node_) return Refresh();
   if (chosen->Unicast == current.Unicast && (!chosen->Unicast || chosen->Address == current.Address)) return Refresh();
-  const std::string text = chosen->Unicast ? "Unicast to " + chosen->Address.ToString() : "Multicast";
-  SendEdit(TPortEdit::Unicast, UnicastEditValue(chosen->Unicast, chosen->Address), text,
-           [&] { node_->SetPortUnicast(port_, chosen->Unicast, chosen->Address); });
-}
-
-void TKytPortFrame::EditTimedOut() {
-  const std::vector<std::string> unconfirmed = waiting_.TakeUnconfirmed();
-  if (unconfirmed.empty()) return;
-  std::string text;
-  for (const std::string& edit : unconfirmed) text += (text.empty() ? "" : ", ") + edit;
-  ShowEditState(QString::fromStdString("The node did not take " + text + "."), true);
-  Refresh();
+  SendEdit([&] { node_->SetPortUnicast(port_, chosen->Unicast, chosen->Address); });
 }
 
 std::optional<TDistributeChoice> TKytPortFrame::ShowDistributeDialog(const TDistributeChoice& current) {

@@ -2,16 +2,15 @@
 // One port of a node on its setup frame: mode, termination, the protocol the port sends or
 // distributes, the protocol's subnet and universe, and for pool inputs the distribute mode. The
 // frame never changes the node: each operator action calls one of the node's port edits, which
-// sends a command, and the frame keeps showing what the node reported. An edit not yet confirmed by
-// a reply is shown as waiting; one the node did not take within the command time-out is reported.
+// sends a command, and the frame keeps showing what the node reported. The node's edits not yet
+// confirmed by a reply are shown as waiting; those it did not take within the command time-out are
+// reported.
 #include <QWidget>
 #include <functional>
 #include <memory>
 #include <optional>
 
-#include "kyt/port_edit_watch.h"
 #include "kyt/port_frame_layout.h"
-#include "platform/timer.h"
 
 class QCheckBox;
 class QComboBox;
@@ -35,12 +34,7 @@ struct TDistributeChoice {
 
 class TKytPortFrame final : public QWidget {
  public:
-  // How long a sent edit may wait for the node's confirming reply. Nodes answer a poll every
-  // second, so this allows for two lost replies.
-  static constexpr std::int64_t EditTimeoutMs = 3000;
-
-  TKytPortFrame(TListenerRegistry& listeners, TStatuslist& statusList, platform::TimerFactory& timers,
-                QWidget* parent = nullptr);
+  TKytPortFrame(TListenerRegistry& listeners, TStatuslist& statusList, QWidget* parent = nullptr);
   ~TKytPortFrame() override;
 
   // Shows the node's port (none empties the frame); the node must outlive the binding, which the
@@ -50,7 +44,7 @@ class TKytPortFrame final : public QWidget {
   // Which port of the node the frame shows, from 0.
   void SetPort(int index);
   int Port() const { return port_; }
-  // Shows what the node last reported, and drops the waiting edits it confirms.
+  // Shows what the node last reported, and its edits waiting or not taken.
   void Refresh();
 
   // Runs the "Distribute mode" dialog with the current choice; none when it was cancelled.
@@ -62,6 +56,7 @@ class TKytPortFrame final : public QWidget {
   void FillProtocolChoices();
   void ShowLayout(const TPortFrameLayout& layout);
   void ShowEditState(const QString& text, bool failed);
+  void ShowPendingEdits();
 
   // The operator's actions.
   void ModeChosen(int index);
@@ -72,10 +67,8 @@ class TKytPortFrame final : public QWidget {
   void TerminationClicked(bool checked);
   void OffsetModeClicked(bool checked);
   void DistributeClicked();
-  // Checks an edit against the port's limits and sends it through the node, remembering it as
-  // waiting; a refused edit is reported at once and nothing is sent.
-  void SendEdit(TPortEdit edit, std::int64_t value, const std::string& text, const std::function<void()>& send);
-  void EditTimedOut();
+  // Sends an edit through the node, which keeps it waiting for the node's confirmation.
+  void SendEdit(const std::function<void()>& send);
   bool Idle() const { return node_ && refreshDepth_ == 0; }
 
   std::optional<TDistributeChoice> ShowDistributeDialog(const TDistributeChoice& current);
@@ -84,8 +77,6 @@ class TKytPortFrame final : public QWidget {
   int port_ = 0;
   int refreshDepth_ = 0;  // the controls' handlers do nothing while the frame itself sets them
   TPortFrameLayout shown_;
-  TPortEditWatch waiting_;
-  std::unique_ptr<platform::Timer> editTimeout_;
 
   QGroupBox* groupBox1_ = nullptr;
   QComboBox* pm1_ = nullptr;  // the mode

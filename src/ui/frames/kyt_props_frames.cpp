@@ -19,7 +19,7 @@ QVBoxLayout* MakeLayout(QWidget& frame) {
 }  // namespace
 
 TKytFramePanel::TKytFramePanel(const TFrameContext& context, QWidget* parent)
-    : TPropsFrame(context, parent), setupFrame_(new TKytFrame(context.Listeners, context.StatusList, context.Timers)) {
+    : TPropsFrame(context, parent), setupFrame_(new TKytFrame(context.Listeners, context.StatusList)) {
   setObjectName("KytFramePanel");
   MakeLayout(*this)->addWidget(setupFrame_);
 }

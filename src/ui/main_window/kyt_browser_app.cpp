@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -29,6 +30,7 @@
 #include "ui/frames/usb_dmx_props_frames.h"
 #include "ui/images/image_data.h"
 #include "ui/main_window/app_root.h"
+#include "ui/main_window/event_log_panel.h"
 #include "ui/main_window/interface_choice_box.h"
 #include "ui/main_window/node_list_filter.h"
 #include "ui/main_window/set_ip_row.h"
@@ -107,10 +109,25 @@ TKytMainWindow::TKytMainWindow(const TImagedata& images, const TAppPlatform& pla
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(WindowMargins);
   layout->setSpacing(BrowserToSetRow);
+  eventLog_ = new TEventLogPanel();
+  eventLog_->OnSaveFailed = [this](const QString& message) { ShowMessage(message, true); };
+  auto* showLog = new QPushButton("Event log", this);
+  showLog->setObjectName("ShowEventLog");
+  showLog->setCheckable(true);
+  showLog->setChecked(true);
+  connect(showLog, &QPushButton::toggled, eventLog_, &QWidget::setVisible);
+  splitter_ = new QSplitter(Qt::Vertical, this);
+  splitter_->setObjectName("EventLogSplitter");
+  splitter_->setChildrenCollapsible(false);
+  splitter_->addWidget(vornBrowser_);
+  splitter_->addWidget(eventLog_);
+  splitter_->setStretchFactor(0, 1);
+  splitter_->setStretchFactor(1, 0);
   auto* topRow = new QHBoxLayout;
   topRow->addWidget(nodeFilter_, 1);
+  topRow->addWidget(showLog);
   layout->addLayout(topRow);
-  layout->addWidget(vornBrowser_, 1);
+  layout->addWidget(splitter_, 1);
   layout->addLayout(MakeSetRow());
 
   // The interface chosen last time is used again unless the command line names one.
@@ -142,6 +159,7 @@ TKytMainWindow::TKytMainWindow(const TImagedata& images, const TAppPlatform& pla
 TKytMainWindow::~TKytMainWindow() {
   if (session_) session_->Save(*this);
   boxes_->SetNodeDialogs(nullptr);
+  boxes_->OnNodeEvent = nullptr;
   usbWatcher_.reset();
   usbToken_.reset();
   StopNotifications();
@@ -165,6 +183,7 @@ void TKytMainWindow::FormCreate(const TAppPlatform& platform) {
   boxes_->SetNodeDialogs(&nodeDialogs_);
   if (platform.MaxNodes) boxes_->SetMaxDiscoveredNodes(*platform.MaxNodes);
   boxes_->OnNodeLimitReached = [this] { ShowMessage(QString::fromStdString(boxes_->NodeLimitWarning()), true); };
+  boxes_->OnNodeEvent = [this](const TNodeEvent& event) { NodeEvent(event); };
   boxes_->Start(TKytNetwork{&platform.Sockets, &platform.Timers, platform.Interface, platform.ReadPacing});
   if (platform.Definitions) {
     if (const std::string error = LoadDefinitionsFile(*boxes_, *platform.Definitions); !error.empty())
@@ -244,6 +263,12 @@ void TKytMainWindow::ShowDasHard(const TAppPlatform& platform) {
     usbDmx_->Add(adapter);
     adapter->Start();
   }
+}
+
+void TKytMainWindow::NodeEvent(const TNodeEvent& event) {
+  eventLog_->Add(event);
+  if (event.Kind == TNodeEventKind::TimedOut)
+    ShowMessage(QString::fromStdString(event.Node + " did not take " + event.Text + "."), true);
 }
 
 void TKytMainWindow::UsbBoxArrived(platform::UsbBoxArrival arrival) {

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "kyt/mac_address.h"
+#include "kyt/node_events.h"
 #include "model/sobject.h"
 #include "platform/dashard_driver.h"
 #include "platform/ipv4_address.h"
@@ -22,6 +23,7 @@ class QAction;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSplitter;
 
 namespace kyt {
 
@@ -35,6 +37,7 @@ class TAppRoot;
 class TFrameRegistry;
 class TObjectWindows;
 class TDmxEtherOutputs;
+class TEventLogPanel;
 class TImagedata;
 class TKytBoxes;
 class TMidiDevices;
@@ -90,6 +93,8 @@ class TKytMainWindow final : public TBasicVornAppForm {
   TTambloNetworks& Consoles() const;
   // The windows "Edit" and "Explore" open.
   TObjectWindows& EditorWindows() const { return *editorWindows_; }
+  // The node events of the session, below the browser.
+  TEventLogPanel& EventLog() const { return *eventLog_; }
   // Opens the setup window of the node with the MAC address as soon as the node has reported its
   // settings (at once when it has already).
   void EditNodeWhenHeard(const MacAddress& mac);
@@ -112,6 +117,8 @@ class TKytMainWindow final : public TBasicVornAppForm {
   // Adds a row for every DasHard interface the driver library reports present.
   void ShowDasHard(const TAppPlatform& platform);
   void UsbBoxArrived(platform::UsbBoxArrival arrival);
+  // Logs a node event; an edit the node did not take is also said under the Set row.
+  void NodeEvent(const TNodeEvent& event);
 
   // Holds the console link the consoles' row (owned by the root) uses: declared before the root,
   // so it goes after it.
@@ -134,6 +141,8 @@ class TKytMainWindow final : public TBasicVornAppForm {
   QAction* editBoxesAction_ = nullptr;
   TVornBrowser* vornBrowser_;
   TNodeListFilter* nodeFilter_ = nullptr;
+  QSplitter* splitter_ = nullptr;  // the browser above the event log
+  TEventLogPanel* eventLog_ = nullptr;
   TInterfaceChoiceBox* interfaceChoice_ = nullptr;
   std::unique_ptr<TWindowSession> session_;
   QLineEdit* macAddress_ = nullptr;

@@ -1,6 +1,8 @@
 #include "ui/main_window/window_session.h"
 
 #include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
 #include <QStringList>
 #include <vector>
 
@@ -15,6 +17,8 @@ namespace {
 constexpr const char* GeometryKey = "Window/Geometry";
 constexpr const char* ZoomKey = "Window/Zoom";
 constexpr const char* OpenRowsKey = "Window/OpenRows";
+constexpr const char* SplitterKey = "Window/EventLogSplitter";
+constexpr const char* EventLogShownKey = "Window/EventLogShown";
 constexpr const char* SetRowKey = "SetRow/";
 constexpr const char* InterfaceKey = "Network/Interface";
 constexpr const char* SetRowFields[] = {"MacAddress", "Ip1", "Ip2", "Ip3", "IP4"};
@@ -71,6 +75,10 @@ void TWindowSession::Restore(TKytMainWindow& window, QSize firstSize) {
   if (!window.restoreGeometry(settings_.value(GeometryKey).toByteArray())) window.resize(firstSize);
   if (settings_.contains(ZoomKey)) browser.SetZoom(settings_.value(ZoomKey).toInt());
   for (const QVariant& row : settings_.value(OpenRowsKey).toList()) OpenRow(*browser.Tree(), row.toStringList());
+  if (auto* splitter = window.findChild<QSplitter*>("EventLogSplitter"))
+    splitter->restoreState(settings_.value(SplitterKey).toByteArray());
+  if (auto* shown = window.findChild<QPushButton*>("ShowEventLog"); shown && settings_.contains(EventLogShownKey))
+    shown->setChecked(settings_.value(EventLogShownKey).toBool());
   for (const char* field : SetRowFields) {
     if (auto* edit = window.findChild<QLineEdit*>(field); edit && settings_.contains(QString(SetRowKey) + field))
       edit->setText(settings_.value(QString(SetRowKey) + field).toString());
@@ -92,6 +100,8 @@ void TWindowSession::Save(TKytMainWindow& window) {
   QVariantList openRows;
   CollectOpenRows(*browser.Tree()->RootNode(), openRows);
   settings_.setValue(OpenRowsKey, openRows);
+  if (auto* splitter = window.findChild<QSplitter*>("EventLogSplitter")) settings_.setValue(SplitterKey, splitter->saveState());
+  if (auto* shown = window.findChild<QPushButton*>("ShowEventLog")) settings_.setValue(EventLogShownKey, shown->isChecked());
   for (const char* field : SetRowFields)
     if (auto* edit = window.findChild<QLineEdit*>(field)) settings_.setValue(QString(SetRowKey) + field, edit->text());
   settings_.sync();

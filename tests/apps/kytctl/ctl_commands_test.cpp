@@ -247,6 +247,28 @@ TEST_F(CtlCommandsTest, DiscoverWaitsForPolledNodesUpToOnePollPeriod) {
 
 // ---- node commands ----
 
+// ---- watch ----
+
+TEST_F(CtlCommandsTest, WatchPrintsOneLineAnEventUntilItsTimeIsUp) {
+  StartNodes();
+  StartDeafNode();
+  ASSERT_EQ(Run({"watch", "--seconds", "1"}), ExitOk) << err.str();
+  std::vector<std::string> lines;
+  std::istringstream text(out.str());
+  for (std::string line; std::getline(text, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 4u) << out.str();  // three simulated nodes and the deaf one appear
+  for (const std::string& line : lines) EXPECT_TRUE(line.ends_with("\tappeared")) << line;
+  EXPECT_TRUE(SentByUtility().empty());
+
+  // The deaf node falls silent: the node's own time-out later, it is not alive.
+  deafTimer->Stop();
+  ASSERT_EQ(Run({"watch", "--seconds", "12", "--json"}), ExitOk) << err.str();
+  EXPECT_NE(out.str().find(R"("event": "not alive", "mac": "02:4B:59:10:00:77", "node": "Deaf", "text": ""})"),
+            std::string::npos)
+      << out.str();
+  EXPECT_EQ(out.str().find("appeared"), std::string::npos) << out.str();
+}
+
 TEST_F(CtlCommandsTest, PortChangeIsSentOnceAndPrintedWhenTheNodeConfirmsIt) {
   StartNodes();
   ASSERT_EQ(Run({"port", "--mac", FormatMac(kKyt2), "--port", "1", "--universe", "7"}), ExitOk) << err.str();

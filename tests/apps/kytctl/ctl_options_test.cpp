@@ -43,6 +43,13 @@ TEST(ParseCommandLine, AcceptsWellFormedCommandLines) {
          EXPECT_EQ(o.Interface, "127.0.0.1");
        }},
       {{"discover", "--period", "250"}, [](const Options& o) { EXPECT_EQ(o.PeriodMs, 250); }},
+      {{"watch"}, [](const Options& o) { EXPECT_FALSE(o.Seconds || o.Json); }},
+      {{"watch", "--seconds", "86400", "--json"},
+       [](const Options& o) {
+         EXPECT_EQ(o.Command, Verb::Watch);
+         EXPECT_EQ(o.Seconds, 86400);
+         EXPECT_TRUE(o.Json);
+       }},
       {{"set-ip", "--mac", "02:4b:59:10:00:01", "--ip", "127.0.2.9"},
        [](const Options& o) {
          EXPECT_EQ(o.Command, Verb::SetIp);
@@ -165,6 +172,8 @@ TEST(ParseCommandLine, RefusesMalformedCommandLinesWithAOneLineReason) {
       {{"discover", "--seconds", "2", "--period", "500"}, "--period and --seconds: give one of them"},
       {{"discover", "--poll", "node7"}, "--poll: 'node7' is not an IPv4 address"},
       {{"discover", "extra"}, "unexpected argument 'extra'"},
+      {{"watch", "--seconds", "86401"}, "--seconds: expected whole seconds from 1 to 86400"},
+      {{"watch", "--mac", kMac}, "unknown option --mac for watch"},
       {{"discover", "--max-nodes", "0"}, "--max-nodes"},
       {{"discover", "--max-nodes", "many"}, "--max-nodes"},
       // MACs: exactly six hex bytes, one kind of separator or none.

@@ -85,13 +85,22 @@ TEST_F(NodeReportTest, JsonHasEveryKeyWithNamesForModesAndNumbersAsNumbers) {
             R"({"mode":"DMX Out","protocol":"AVAB IPX","subnet":3,"universe":1536,"offsetMode":true,"size":100,)"
             R"("termination":true,"unicast":true,"unicastIp":"10.0.0.9"},)"
             R"({"mode":"DMX In","protocol":"Art-Net","subnet":2,"universe":15,"offsetMode":false,"size":512,)"
-            R"("termination":false,"unicast":false,"unicastIp":"0.0.0.0"}]},)"
+            R"("termination":false,"unicast":false,"unicastIp":"0.0.0.0"}],"pending":[]},)"
             "\n "
             R"j({"model":"Uninitialized","name":"Fresh","caption":"Uninitialized Fresh (30:00:06 10.0.0.8)",)j"
             R"("mac":"02:4B:59:30:00:06","ip":"10.0.0.8","firmware":"0.0.0.0","status":"Alive",)"
             R"("predefined":false,"nodeIp":"0.0.0.0","mask":"0.0.0.0","dhcp":0,"leds":false,)"
-            R"("webAdminDisabled":false,"savePending":false,"ports":[]}])"
+            R"("webAdminDisabled":false,"savePending":false,"ports":[],"pending":[]}])"
             "\n");
+}
+
+TEST_F(NodeReportTest, JsonListsTheEditsTheNodeHasNotConfirmed) {
+  HearConfiguredNode("Stage left");
+  auto* node = dynamic_cast<TKytBox*>(Nodes()[0]);
+  ASSERT_NE(node, nullptr);
+  node->SetPortUniverse(1, 3);
+  const std::string json = NodesAsJson(Nodes());
+  EXPECT_NE(json.find(R"("pending":[{"port":2,"edit":"Universe 4","state":"waiting"}])"), std::string::npos) << json;
 }
 
 TEST_F(NodeReportTest, JsonEscapesWhatANodeCallsItself) {

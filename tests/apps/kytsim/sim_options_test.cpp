@@ -16,7 +16,7 @@ TEST(SimOptions, ReadsEveryOption) {
   const auto parsed = Parse({"--kyt2", "2", "--kyt2-100", "1", "--kyt8", "3", "--uninit", "1", "--base-ip", "127.0.5.1",
                              "--firmware", "1.0.5.0", "--name", "Rack #", "--port", "2:2:9:1:300", "--interval", "250",
                              "--interface", "127.0.0.1", "--log", "/tmp/x.jsonl", "--duration", "5",
-                             "--dmx-levels", "1,2,255", "--dmx-interval", "40"});
+                             "--dmx-levels", "1,2,255", "--dmx-interval", "40", "--commands", "ignore"});
   ASSERT_TRUE(std::holds_alternative<SimOptions>(parsed)) << std::get<std::string>(parsed);
   const auto& options = std::get<SimOptions>(parsed);
   EXPECT_EQ(options.NodeCount(), 7);
@@ -34,6 +34,8 @@ TEST(SimOptions, ReadsEveryOption) {
   EXPECT_EQ(options.DurationMs, 5000);
   EXPECT_EQ(options.DmxLevels, (std::vector<std::uint8_t>{1, 2, 255}));
   EXPECT_EQ(options.DmxIntervalMs, 40);
+  EXPECT_TRUE(options.IgnoreCommands);
+  EXPECT_TRUE(BuildNodeConfigs(options)[0].IgnoresCommands);
 }
 
 TEST(SimOptions, HelpNeedsNoNodes) {
@@ -66,6 +68,7 @@ TEST(SimOptions, RefusesBadCommandLines) {
       {"--kyt2", "1", "--dmx-levels", "1,256"},
       {"--kyt2", "1", "--dmx-levels", ""},
       {"--kyt2", "1", "--dmx-interval", "0"},
+      {"--kyt2", "1", "--commands", "drop"},
   };
   for (const auto& arguments : refused) {
     std::string joined;

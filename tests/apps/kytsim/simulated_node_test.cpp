@@ -81,6 +81,14 @@ TEST(SimulatedNode, IgnoresCommandsForOtherNodesAndOfTheWrongModel) {
   EXPECT_EQ(reply.SavePending, 0);
 }
 
+TEST(SimulatedNode, ANodeThatIgnoresCommandsStillAnswersPolls) {
+  NodeConfig config = Config(KytModel::Kyt2_10);
+  config.IgnoresCommands = true;
+  SimulatedNode node(config);
+  node.HandleDatagram(EncodeCommand(KytSetNameCommand{kMac, "renamed"}), 0);
+  EXPECT_EQ(Decoded(node.HandleDatagram(Poll(), 0)).Name, "Sim 1");
+}
+
 // Which commands change what the node reports, and which of them count as unsaved settings.
 struct CommandCase {
   const char* Name;

@@ -55,7 +55,7 @@ class KytFrameTest : public NodeCollectionTest {
  protected:
   void SetUp() override {
     NodeCollectionTest::SetUp();
-    frame = std::make_unique<TKytFrame>(Listeners(), StatusList(), timers);
+    frame = std::make_unique<TKytFrame>(Listeners(), StatusList());
     frame->resize(600, 800);
     frame->show();
   }
@@ -153,7 +153,7 @@ TEST_F(KytFrameTest, AnEditTheNodeDoesNotTakeGoesBackWithAMessage) {
 
   Hear(Reply(), NodeIp);  // the node still reports Art-Net
   EXPECT_EQ(In<QLabel>(PortFrame(1), "EditState").text(), "Waiting for the node: ShowNet");
-  timers.Advance(TKytPortFrame::EditTimeoutMs);
+  timers.Advance(TKytBox::EditTimeoutMs + 1000);  // the time-out, then the next per-second tick
   EXPECT_EQ(In<QLabel>(PortFrame(1), "EditState").text(), "The node did not take ShowNet.");
   EXPECT_EQ(protocol.currentText(), "Art-Net");
 }

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <algorithm>
 #include <memory>
@@ -36,6 +37,7 @@
 #include "ui/browser/cell_text.h"
 #include "ui/browser/vorn_browser.h"
 #include "ui/images/image_data.h"
+#include "ui/main_window/event_log_panel.h"
 #include "ui/main_window/kyt_browser_app.h"
 #include "scoped_temp_dir.h"
 #include "ui/windows/object_windows.h"
@@ -331,6 +333,47 @@ TEST_F(MainWindowTest, ANodeSilentForElevenSecondsShowsNotAliveAndItsCellIsRepai
   EXPECT_EQ(StatusCellText(node), "Not Alive");
   AdvanceMs(TVornBrowser::RepaintDelayMs);
   EXPECT_GT(statusPaints, 0) << "the Status cell shows the change without any action";
+}
+
+// The event log lists what happens to the nodes; an edit a node ignores is also said under the Set
+// row. The log can be narrowed to one node and saved.
+TEST_F(MainWindowTest, TheEventLogFollowsANodeThatGoesSilentReturnsAndIgnoresAnEdit) {
+  OpenWindow();
+  const KytStatusReply stage = Reply(TwoPortMac, KytMessageType::TwoPortStatus, "Stage left");
+  Hear(stage, TwoPortIp);
+  Hear(Reply(EightPortMac, KytMessageType::EightPortStatus, "Truss"), EightPortIp);
+  AdvanceMs(11'000);  // both fall silent
+  Hear(stage, TwoPortIp);
+  auto* node = dynamic_cast<TKytBox*>(window->Boxes().FindByMac(TwoPortMac));
+  ASSERT_NE(node, nullptr);
+  const std::uint16_t universe = 5;
+  ASSERT_TRUE(EditField(node, true, FK_Word, 0, 0, &universe, KytPortField_Universe + 1));
+  EXPECT_TRUE(node->FieldEmphasis(FK_Word, KytPortField_Universe + 1).Tentative);
+  AdvanceMs(TKytBox::EditTimeoutMs + 1000);
+  EXPECT_EQ(Control<QLabel>("SetMessage").text(), "Stage left did not take Port 2: Universe 6.");
+
+  TEventLogPanel& log = window->EventLog();
+  log.ShowWaiting();
+  std::vector<std::string> stageEvents;
+  for (const TLoggedNodeEvent& entry : log.Log().Entries())
+    if (entry.Event.Node == "Stage left")
+      stageEvents.push_back(std::string(NodeEventKindText(entry.Event.Kind)) + " " + entry.Event.Text);
+  EXPECT_EQ(stageEvents, (std::vector<std::string>{"appeared ", "not alive ", "back ", "sent Port 2: Universe 6",
+                                                   "timed out Port 2: Universe 6"}));
+  EXPECT_EQ(log.RowsShown(), static_cast<int>(log.Log().Entries().size()));
+
+  log.ShowNode(FormatMac(EightPortMac));
+  EXPECT_EQ(log.RowsShown(), 2);  // appeared, not alive
+  platform::testing::ScopedTempDir folder;
+  const std::filesystem::path saved = folder.Path() / "events.log";
+  log.ChooseSaveFile = [&] { return QString::fromStdString(saved.string()); };
+  log.SaveShown();
+  std::ifstream file(saved);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(file, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[0].find("\tTruss\t02:4B:59:80:00:02\tappeared"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[1].find("\tnot alive"), std::string::npos) << lines[1];
 }
 
 TEST_F(MainWindowTest, SetSendsExactlyTheSetIpDatagramToTheNodeGroup) {

@@ -37,7 +37,7 @@ constexpr int kStartLimitMs = 10'000;
 constexpr int kKytctlLimitMs = 20'000;
 
 const QStringList kNodeKeys{"model", "name", "caption", "mac", "ip", "firmware", "status", "predefined",
-                            "nodeIp", "mask", "dhcp", "leds", "webAdminDisabled", "savePending", "ports"};
+                            "nodeIp", "mask", "dhcp", "leds", "webAdminDisabled", "savePending", "ports", "pending"};
 const QStringList kPortKeys{"mode", "protocol", "subnet", "universe", "offsetMode",
                             "size", "termination", "unicast", "unicastIp"};
 
@@ -309,6 +309,45 @@ TEST_F(KytctlProcessTest, PortChangeIsSentOnceAndConfirmedByTheNode) {
   EXPECT_EQ(kyt2["savePending"], QJsonValue(true));
   EXPECT_EQ(kyt2["status"], QJsonValue("Save Changes"));
   EXPECT_EQ(PortOf(NodeWithMac(nodes, "02:4B:59:80:00:02"), 7)["protocol"], QJsonValue("VornNet DMX Pool"));
+}
+
+// `kytctl watch --json` beside kytsim: one JSON object a line as the nodes appear, and the change
+// another kytctl makes, as the node reports it.
+TEST_F(KytctlProcessTest, WatchPrintsTheNodesEventsAsTheyHappen) {
+  ASSERT_NO_FATAL_FAILURE(StartKytsim({"--kyt2", "2"}));
+  QProcess watch;
+  DieWithThisProcess(watch);
+  watch.start(KYTCTL_PATH, {"watch", "--json"});
+  ASSERT_TRUE(watch.waitForStarted(kStartLimitMs));
+  std::vector<QJsonObject> events;
+  const auto waitFor = [&](const QString& event, const QString& text) {
+    const QDeadlineTimer deadline(kKytctlLimitMs);
+    while (!deadline.hasExpired()) {
+      while (watch.canReadLine()) {
+        const QJsonDocument line = QJsonDocument::fromJson(watch.readLine());
+        EXPECT_TRUE(line.isObject());
+        events.push_back(line.object());
+      }
+      if (std::count_if(events.begin(), events.end(), [&](const QJsonObject& e) {
+            return e["event"].toString() == event && e["text"].toString() == text;
+          }) == (event == "appeared" ? 2 : 1))
+        return true;
+      watch.waitForReadyRead(static_cast<int>(deadline.remainingTime()));
+    }
+    return false;
+  };
+  EXPECT_TRUE(waitFor("appeared", ""));
+  ASSERT_EQ(RunKytctl({"port", "--mac", "02:4B:59:10:00:01", "--port", "2", "--universe", "7"}).ExitCode, 0);
+  EXPECT_TRUE(waitFor("changed", "Port 2: Universe 8"));
+  watch.kill();
+  watch.waitForFinished(3000);
+
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(SortedKeys(events.front()), Sorted({"time", "event", "mac", "node", "text"}));
+  const auto changed = std::find_if(events.begin(), events.end(), [](const QJsonObject& e) { return e["event"] == "changed"; });
+  ASSERT_NE(changed, events.end());
+  EXPECT_EQ((*changed)["mac"].toString(), "02:4B:59:10:00:01");
+  EXPECT_EQ((*changed)["node"].toString(), listed_[0].Name);
 }
 
 TEST_F(KytctlProcessTest, RefusedEditExitsWith4AndSendsNothing) {

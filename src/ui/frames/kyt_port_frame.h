@@ -37,7 +37,7 @@ class TKytPortFrame final : public QWidget {
  public:
   // How long a sent edit may wait for the node's confirming reply. Nodes answer a poll every
   // second, so this allows for two lost replies.
-  static constexpr std::int64_t EditTimeoutMs = 3000;
+  static constexpr std::int64_t EditTimeoutMs = kKytCommandTimeout.count();
 
   TKytPortFrame(TListenerRegistry& listeners, TStatuslist& statusList, platform::TimerFactory& timers,
                 QWidget* parent = nullptr);

@@ -39,6 +39,7 @@ class TImagedata;
 class TKytBoxes;
 class TMidiDevices;
 class TInterfaceChoiceBox;
+class TNodeConfigActions;
 class TNodeListFilter;
 class TUsbDmxDevices;
 class TTambloNetworks;
@@ -90,6 +91,8 @@ class TKytMainWindow final : public TBasicVornAppForm {
   TTambloNetworks& Consoles() const;
   // The windows "Edit" and "Explore" open.
   TObjectWindows& EditorWindows() const { return *editorWindows_; }
+  // "Export..." and "Import..." of the node list's menu.
+  TNodeConfigActions& NodeConfig() const { return *nodeConfig_; }
   // Opens the setup window of the node with the MAC address as soon as the node has reported its
   // settings (at once when it has already).
   void EditNodeWhenHeard(const MacAddress& mac);
@@ -131,6 +134,8 @@ class TKytMainWindow final : public TBasicVornAppForm {
   // frames: declared after both, so they go first.
   std::unique_ptr<TFrameRegistry> frames_;
   std::unique_ptr<TObjectWindows> editorWindows_;
+  // Refers to the collection and the listeners: declared after the root, so it goes first.
+  std::unique_ptr<TNodeConfigActions> nodeConfig_;
   QAction* editBoxesAction_ = nullptr;
   TVornBrowser* vornBrowser_;
   TNodeListFilter* nodeFilter_ = nullptr;

@@ -2,7 +2,6 @@
 
 #include <map>
 
-#include "argument_text.h"
 #include "dmx_options.h"
 #include "console_commands.h"
 #include "midi_options.h"
@@ -10,8 +9,14 @@
 #include "kyt/port_protocols.h"
 #include "kyt/set_ip_check.h"
 #include "platform/text_reading.h"
+#include "platform/shown_text.h"
 
 namespace kyt::ctl {
+
+using platform::HasControlCharacter;
+using platform::Shown;
+using platform::Quoted;
+
 namespace {
 
 const std::map<std::string, Verb> Verbs{

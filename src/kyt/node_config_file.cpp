@@ -12,6 +12,7 @@
 #include "platform/file_io.h"
 #include "platform/json_reader.h"
 #include "platform/json_text.h"
+#include "platform/shown_text.h"
 #include "platform/text_reading.h"
 
 namespace kyt {
@@ -31,6 +32,10 @@ std::string TooLarge(std::uintmax_t size) {
 }
 
 constexpr KytModel ImportableModels[] = {KytModel::Kyt2_10, KytModel::Kyt8, KytModel::Kyt2_10_100};
+
+// Text from the document as a message shows it: in double quotes, control characters as '?', cut
+// when long.
+std::string InQuotes(std::string_view text) { return "\"" + platform::Shown(text) + "\""; }
 
 const char* JsonBool(bool value) { return value ? "true" : "false"; }
 
@@ -68,14 +73,16 @@ class DocumentReader {
   // The object's keys are all known ones (a misspelt key would otherwise be silently skipped).
   bool KnownKeys(const JsonValue& object, const std::string& place, std::initializer_list<std::string_view> keys) {
     for (const auto& [key, value] : object.Members())
-      if (std::find(keys.begin(), keys.end(), key) == keys.end()) return Fail(Join(place, key), "not a known setting");
+      if (std::find(keys.begin(), keys.end(), key) == keys.end())
+        return Fail(Join(place, platform::Shown(key)), "not a known setting");
     return true;
   }
 
   const JsonValue* Value(const JsonValue& object, const std::string& place, std::string_view key, JsonValue::Kind kind) {
     const JsonValue* value = object.Member(key);
     if (!value) return Fail(Join(place, key), "missing"), nullptr;
-    if (value->Type() != kind) return Fail(Join(place, key), "expected " + std::string(platform::JsonKindText(kind))), nullptr;
+    if (value->Type() != kind)
+      return Fail(Join(place, key), "expected " + std::string(platform::JsonKindText(kind))), nullptr;
     return value;
   }
 
@@ -103,7 +110,7 @@ class DocumentReader {
     const std::optional<std::string> text = String(object, place, key);
     if (!text) return std::nullopt;
     const std::optional<platform::Ipv4Address> address = platform::Ipv4Address::Parse(*text);
-    if (!address) return Fail(Join(place, key), "\"" + *text + "\" is not an IPv4 address"), std::nullopt;
+    if (!address) return Fail(Join(place, key), InQuotes(*text) + " is not an IPv4 address"), std::nullopt;
     return address;
   }
 
@@ -169,13 +176,14 @@ std::optional<TNodeConfig> ReadNode(DocumentReader& r, const JsonValue& json, co
   const std::optional<std::string> model = r.String(json, place, "model");
   if (!model) return std::nullopt;
   const std::optional<KytModel> known = ModelByName(*model);
-  if (!known) return r.Fail(place + ".model", "\"" + *model + "\" is not KYT2-10, KYT2-10/100 or KYT8"), std::nullopt;
+  if (!known) return r.Fail(place + ".model", InQuotes(*model) + " is not KYT2-10, KYT2-10/100 or KYT8"), std::nullopt;
   node.Model = *known;
 
   const std::optional<std::string> mac = r.String(json, place, "mac");
   if (!mac) return std::nullopt;
   const std::optional<MacAddress> parsed = ParseMac(*mac);
-  if (!parsed || !IsNodeMac(*parsed)) return r.Fail(place + ".mac", "\"" + *mac + "\" is not a node's MAC address"), std::nullopt;
+  if (!parsed || !IsNodeMac(*parsed))
+    return r.Fail(place + ".mac", InQuotes(*mac) + " is not a node's MAC address"), std::nullopt;
   node.Mac = *parsed;
 
   if (json.Member("firmware")) {
@@ -187,9 +195,11 @@ std::optional<TNodeConfig> ReadNode(DocumentReader& r, const JsonValue& json, co
   const std::optional<std::string> name = r.String(json, place, "name");
   if (!name) return std::nullopt;
   // A name is imported only when the node would report it back as written.
-  if (NameAsCarried(platform::TrimBlanks(*name)) != *name)
-    return r.Fail(place + ".name", "the node would be named \"" + NameAsCarried(platform::TrimBlanks(*name)) +
-                                       "\" (at most 31 characters, Latin-1, no blanks at the ends)"),
+  if (platform::HasControlCharacter(*name))
+    return r.Fail(place + ".name", "control characters cannot be part of a node name"), std::nullopt;
+  if (const std::string carried = NameAsCarried(platform::TrimBlanks(*name)); carried != *name)
+    return r.Fail(place + ".name", "the node would be named " + InQuotes(carried) +
+                                       " (at most 31 characters, Latin-1, no blanks at the ends)"),
            std::nullopt;
   node.Name = *name;
 

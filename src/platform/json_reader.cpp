@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/shown_text.h"
 #include "platform/text_reading.h"
 
 namespace kyt::platform {
@@ -106,7 +107,9 @@ class JsonParser {
     }
   }
 
-  bool Deeper(int depth) { return depth <= limits_.MaxDepth || Fail("nested deeper than " + std::to_string(limits_.MaxDepth) + " levels"); }
+  bool Deeper(int depth) {
+    return depth <= limits_.MaxDepth || Fail("nested deeper than " + std::to_string(limits_.MaxDepth) + " levels");
+  }
 
   bool ParseObject(JsonValue& value, int depth) {
     if (!Deeper(depth)) return false;
@@ -122,7 +125,7 @@ class JsonParser {
       if (!ParseString(key)) return false;
       if (value.Member(key)) {
         at_ = keyAt;
-        return Fail("the key \"" + key + "\" is given twice");
+        return Fail("the key \"" + Shown(key) + "\" is given twice");
       }
       SkipBlanks();
       if (Peek() != ':') return Fail("expected ':' after the key");

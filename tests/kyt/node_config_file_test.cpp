@@ -104,6 +104,7 @@ TEST_F(NodeConfigFileTest, RefusesTheWholeDocumentNamingThePlace) {
       {Replaced(ValidDocument, "\"dhcp\": 0", "\"dhcp\": 10"), "nodes[0].network.dhcp: expected a whole number from 0 to 9"},
       {Replaced(ValidDocument, "Stage left", " Stage"),
        "nodes[0].name: the node would be named \"Stage\" (at most 31 characters, Latin-1, no blanks at the ends)"},
+      {Replaced(ValidDocument, "Stage left", "Stage\\u0007"), "nodes[0].name: control characters cannot be part of a node name"},
       {Replaced(ValidDocument, "Stage left", std::string(32, 'x')),
        "nodes[0].name: the node would be named \"" + std::string(31, 'x') +
            "\" (at most 31 characters, Latin-1, no blanks at the ends)"},

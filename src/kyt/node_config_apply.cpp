@@ -1,6 +1,10 @@
 #include "kyt/node_config_apply.h"
 
+#include <optional>
+#include <utility>
+
 #include "kyt/kyt_boxes.h"
+#include "kyt/port_limits.h"
 
 namespace kyt {
 namespace {
@@ -8,24 +12,15 @@ namespace {
 // A node restarts when it takes network settings: its answer may take up to the alive time-out.
 constexpr std::int64_t RestartTimeoutMs = std::chrono::milliseconds(kKytAliveTimeout).count();
 
-// The field of the node objects that an item edits, for those whose values have limits.
-struct TLimitedItem {
-  TConfigField Field;
-  TSFieldKind Kind;
-  int Base;
-};
-constexpr TLimitedItem LimitedItems[] = {
-    {TConfigField::Mode, FK_ByteKind, KytPortField_Mode},    {TConfigField::Protocol, FK_ByteKind, KytPortField_Protocol},
-    {TConfigField::Subnet, FK_Word, KytPortField_Subnet},    {TConfigField::Universe, FK_Word, KytPortField_Universe},
-    {TConfigField::Size, FK_Word, KytPortField_Size}};
-
-std::int64_t LimitedValue(TConfigField field, const TPortConfig& port) {
+// The value of a setting that has limits, as the port-limit rule names it; none for the others.
+std::optional<std::pair<TPortSetting, std::int64_t>> LimitedValue(TConfigField field, const TPortConfig& port) {
   switch (field) {
-    case TConfigField::Mode: return port.Mode;
-    case TConfigField::Protocol: return port.Protocol;
-    case TConfigField::Subnet: return port.Subnet;
-    case TConfigField::Universe: return port.Universe;
-    default: return port.Size;
+    case TConfigField::Mode: return std::pair{TPortSetting::Mode, std::int64_t{port.Mode}};
+    case TConfigField::Protocol: return std::pair{TPortSetting::Protocol, std::int64_t{port.Protocol}};
+    case TConfigField::Subnet: return std::pair{TPortSetting::Subnet, std::int64_t{port.Subnet}};
+    case TConfigField::Universe: return std::pair{TPortSetting::Universe, std::int64_t{port.Universe}};
+    case TConfigField::Size: return std::pair{TPortSetting::Size, std::int64_t{port.Size}};
+    default: return std::nullopt;
   }
 }
 
@@ -86,11 +81,10 @@ std::string TNodeConfigApply::Send(const Step& step, TKytBox& node) {
     default: break;
   }
   const TPortConfig& port = wanted.Ports.at(static_cast<std::size_t>(p));
-  for (const TLimitedItem& limited : LimitedItems) {
-    if (limited.Field != step.Item.Field) continue;
-    // The node object's own rule, against the port as it reports it now.
-    const std::int64_t value = LimitedValue(limited.Field, port);
-    if (std::string refusal = node.RefusalReason(limited.Kind, limited.Base + p, value); !refusal.empty()) return refusal;
+  // The rule the node object refuses edits by, against the port as the node reports it now.
+  if (const auto limited = LimitedValue(step.Item.Field, port)) {
+    std::string refusal = PortSettingRefusal(limited->first, limited->second, node.ReportedLimitState(p));
+    if (!refusal.empty()) return refusal;
   }
   switch (step.Item.Field) {
     case TConfigField::Mode: node.SetPortMode(p, port.Mode); break;

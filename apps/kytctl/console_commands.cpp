@@ -2,10 +2,13 @@
 
 #include <iomanip>
 
-#include "json_text.h"
+#include "platform/json_text.h"
 #include "sub_command_options.h"
 
 namespace kyt::ctl {
+
+using platform::JsonString;
+
 namespace {
 
 constexpr int kMaxSeconds = 3600;

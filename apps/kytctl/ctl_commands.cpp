@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ostream>
 
+#include "config_commands.h"
 #include "kyt/kyt_boxes.h"
 #include "kyt/port_limits.h"
 #include "kyt/port_protocols.h"
@@ -14,13 +15,6 @@
 namespace kyt::ctl {
 namespace {
 
-std::vector<TCustomKytBox*> Nodes(TKytBoxes& boxes) {
-  std::vector<TCustomKytBox*> nodes;
-  for (std::int32_t i = 0; i < boxes.SubCount(); ++i)
-    if (auto* node = dynamic_cast<TCustomKytBox*>(boxes.SubAt(i))) nodes.push_back(node);
-  return nodes;
-}
-
 // Every live node sends its status once a status period: one period heard whole, with a margin for
 // late datagrams and for a burst still being read, lists them all.
 constexpr int DiscoverMarginMs = 250;
@@ -29,20 +23,20 @@ constexpr int PollAnswerMs = static_cast<int>(kKytPollPeriod.count());
 
 int Discover(const Options& options, Session& s) {
   for (const platform::Ipv4Address& address : options.Poll) s.Boxes.SetPredefinedAddress(*s.Boxes.AddPredefinedNode(), address);
-  std::vector<TCustomKytBox*> polled = Nodes(s.Boxes);
+  std::vector<TCustomKytBox*> polled = ListedNodes(s.Boxes);
   std::erase_if(polled, [](const TCustomKytBox* node) { return !node->Predefined() || node->Ip().IsAny(); });
   if (options.Seconds) {
     s.WaitUntil([] { return false; }, *options.Seconds * 1000);
   } else {
     s.Boxes.PollPredefined();  // now, not a tick later
-    const int listenMs = options.PeriodMs + DiscoverMarginMs;
+    const int listenMs = StatusWindowMs(options);
     s.WaitUntil([] { return false; }, listenMs);
     const auto allAnswered = [&] {
       return std::all_of(polled.begin(), polled.end(), [](const TCustomKytBox* node) { return node->Alive(); });
     };
     if (listenMs < PollAnswerMs) s.WaitUntil(allAnswered, PollAnswerMs - listenMs);
   }
-  const std::vector<TCustomKytBox*> nodes = Nodes(s.Boxes);
+  const std::vector<TCustomKytBox*> nodes = ListedNodes(s.Boxes);
   s.Out << (options.Json ? NodesAsJson(nodes) : NodesAsTable(nodes));
   return ExitOk;
 }
@@ -167,6 +161,15 @@ int Port(const Options& options, Session& s, TKytBox& node) {
 
 }  // namespace
 
+std::vector<TCustomKytBox*> ListedNodes(TKytBoxes& boxes) {
+  std::vector<TCustomKytBox*> nodes;
+  for (std::int32_t i = 0; i < boxes.SubCount(); ++i)
+    if (auto* node = dynamic_cast<TCustomKytBox*>(boxes.SubAt(i))) nodes.push_back(node);
+  return nodes;
+}
+
+int StatusWindowMs(const Options& options) { return options.PeriodMs + DiscoverMarginMs; }
+
 int RunCommand(const Options& options, Session& s) {
   switch (options.Command) {
     case Verb::Help:
@@ -181,6 +184,10 @@ int RunCommand(const Options& options, Session& s) {
       return Watch(options, s);
     case Verb::SetIp:
       return SetIp(options, s);
+    case Verb::Export:
+      return ExportNodes(options, s);
+    case Verb::Import:
+      return ImportNodes(options, s);
     default:
       break;
   }

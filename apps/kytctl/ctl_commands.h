@@ -3,12 +3,17 @@
 // the event loop run, so the same code serves real sockets and the in-memory network of the tests.
 #include <functional>
 #include <iosfwd>
+#include <vector>
 
 #include "ctl_options.h"
 
 namespace kyt {
+class TCustomKytBox;
 class TKytBoxes;
+namespace platform {
+class TimerFactory;
 }
+}  // namespace kyt
 
 namespace kyt::ctl {
 
@@ -20,8 +25,16 @@ struct Session {
   std::function<bool(const std::function<bool()>& condition, int timeoutMs)> WaitUntil;
   std::ostream& Out;
   std::ostream& Err;
+  // import: where the answer to its question is read, and the timers of its sequencer
+  std::istream* In = nullptr;
+  platform::TimerFactory* Timers = nullptr;
 };
 
 int RunCommand(const Options& options, Session& session);
+
+// The collection's nodes, in child order.
+std::vector<TCustomKytBox*> ListedNodes(TKytBoxes& boxes);
+// How long to listen to hear every live node once: one status period of the nodes and a margin.
+int StatusWindowMs(const Options& options);
 
 }  // namespace kyt::ctl

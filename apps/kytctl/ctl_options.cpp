@@ -2,7 +2,6 @@
 
 #include <map>
 
-#include "argument_text.h"
 #include "dmx_options.h"
 #include "console_commands.h"
 #include "midi_options.h"
@@ -10,23 +9,33 @@
 #include "kyt/port_protocols.h"
 #include "kyt/set_ip_check.h"
 #include "platform/text_reading.h"
+#include "platform/shown_text.h"
 
 namespace kyt::ctl {
+
+using platform::HasControlCharacter;
+using platform::Shown;
+using platform::Quoted;
+
 namespace {
 
 const std::map<std::string, Verb> Verbs{
     {"discover", Verb::Discover}, {"watch", Verb::Watch},       {"set-ip", Verb::SetIp}, {"identify", Verb::Identify},
     {"name", Verb::Name},         {"leds", Verb::Leds},         {"webadmin", Verb::WebAdmin}, {"port", Verb::Port},
-    {"help", Verb::Help},
+    {"export", Verb::Export},     {"import", Verb::Import},     {"help", Verb::Help},
     // The conventions of every command-line program.
     {"--help", Verb::Help},       {"-h", Verb::Help},           {"--version", Verb::Version},
 };
 
-// Options that take a value; "--json" and "--force" are flags.
-bool TakesValue(const std::string& option) { return option != "--json" && option != "--force"; }
+// Options that take a value; the others are flags.
+bool TakesValue(const std::string& option) {
+  return option != "--json" && option != "--force" && option != "--dry-run" && option != "--yes";
+}
 
-// The one option that may be given more than once: each adds a node to poll.
-bool MayRepeat(const std::string& option) { return option == "--poll"; }
+// The options that may be given more than once: each adds a node to poll, or to export.
+bool MayRepeat(const std::string& option, Verb verb) {
+  return option == "--poll" || (option == "--mac" && verb == Verb::Export);
+}
 
 std::optional<long long> Number(const std::string& text, long long lowest, long long highest) {
   const std::optional<long long> value = platform::WholeNumber<long long>(text);
@@ -95,7 +104,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     const std::string& arg = args[i];
     if (arg.rfind("--", 0) != 0) {
       p.positional.push_back(arg);
-    } else if (p.values.count(arg) != 0 && !MayRepeat(arg)) {
+    } else if (p.values.count(arg) != 0 && !MayRepeat(arg, options.Command)) {
       return fail(Shown(arg) + " is given more than once");
     } else if (!TakesValue(arg)) {
       p.values.emplace(arg, "");
@@ -117,6 +126,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       {Verb::Port,
        {"--mac", "--timeout", "--port", "--mode", "--protocol", "--subnet", "--universe", "--offset-mode", "--size",
         "--termination", "--unicast"}},
+      {Verb::Export, {"--mac", "--timeout"}},
+      {Verb::Import, {"--mac", "--dry-run", "--yes"}},
   };
   for (const auto& [option, value] : p.values) {
     const auto& known = allowed.at(options.Command);
@@ -173,6 +184,23 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       options.Json = p.values.count("--json") > 0;
       break;
     }
+    case Verb::Export:
+      for (auto [it, end] = p.values.equal_range("--mac"); it != end; ++it) {
+        const auto parsed = ParseMac(it->second);
+        if (!parsed) return fail("--mac: " + Quoted(it->second) + " is not six hex bytes");
+        options.Macs.push_back(*parsed);
+      }
+      break;
+    case Verb::Import:
+      if (const auto mac = p.Value("--mac")) {
+        const auto parsed = ParseMac(*mac);
+        if (!parsed) return fail("--mac: " + Quoted(*mac) + " is not six hex bytes");
+        options.Mac = *parsed;
+        options.HasMac = true;
+      }
+      options.DryRun = p.values.count("--dry-run") > 0;
+      options.Yes = p.values.count("--yes") > 0;
+      break;
     default: {
       const auto mac = p.Value("--mac");
       if (!mac) return fail("--mac is required");
@@ -185,7 +213,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
   if (!p.error.empty()) return fail(p.error);
 
   const std::size_t expectedPositional = options.Command == Verb::Name || options.Command == Verb::Leds ||
-                                                 options.Command == Verb::WebAdmin
+                                                 options.Command == Verb::WebAdmin || options.Command == Verb::Import
                                              ? 1
                                              : 0;
   if (p.positional.size() != expectedPositional)
@@ -217,6 +245,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       options.Text = p.positional[0];
       options.Force = p.values.count("--force") > 0;
       if (const std::string refusal = NameRefusal(options.Text, options.Force); !refusal.empty()) return fail(refusal);
+      break;
+    case Verb::Import:
+      options.File = p.positional[0];
       break;
     case Verb::Leds: {
       const auto on = Switch(p.positional[0], "on", "off");
@@ -301,13 +332,19 @@ std::string UsageText() {
   port --mac MAC --port N [--mode NAME] [--protocol NAME] [--subnet N] [--universe N]
        [--offset-mode on|off] [--size N] [--termination on|off] [--unicast IPV4|off]
                                                       change port N (from 1) of the node
+  export [--mac MAC ...]                              print the settings of the nodes with the MACs (default:
+                                                      every node heard in one status period) as a JSON document
+  import FILE [--mac MAC] [--dry-run] [--yes]         show what the document FILE would change on each node
+                                                      (matched by MAC; with --mac its only node goes to that
+                                                      node), ask, and apply it one confirmed command at a time;
+                                                      --dry-run only shows, --yes does not ask
   help, --help                                        this text
   --version                                           the version of kytctl
 )" + DmxUsageText() + MidiUsageText() + ConsoleUsageText() + R"(Every command but help and midi takes --interface NAME (the multicast interface, by its name such as
 eth0 or one of its addresses), every one but dmx, midi and console --max-nodes N (how many nodes heard on the network are listed,
 default 4096); node commands take --timeout S (default 5). Exit status: 0 done, 2 bad arguments
 or no answer, 3 not confirmed (dmx: the sockets cannot be opened; midi: no port matches or it
-cannot be opened), 4 refused.
+cannot be opened; import: a change not confirmed in time), 4 refused.
 )";
 }
 

@@ -11,7 +11,7 @@
 
 namespace kyt::ctl {
 
-enum class Verb { Discover, Watch, SetIp, Identify, Name, Leds, WebAdmin, Port, Help, Version };
+enum class Verb { Discover, Watch, SetIp, Identify, Name, Leds, WebAdmin, Port, Export, Import, Help, Version };
 
 // One port field change requested with `kytctl port`, in the order they are applied.
 struct PortChanges {
@@ -40,8 +40,15 @@ struct Options {
   int PeriodMs = 1000;  // how often the nodes send their status
   bool Json = false;
   std::vector<platform::Ipv4Address> Poll;
-  // node commands
+  // node commands; import: the one node that takes the document's only node, when HasMac
   MacAddress Mac{};
+  bool HasMac = false;
+  // export: the nodes to export (none: every node heard)
+  std::vector<MacAddress> Macs;
+  // import
+  std::string File;
+  bool DryRun = false;  // print the plan only
+  bool Yes = false;     // apply without asking
   platform::Ipv4Address Ip;
   platform::Ipv4Address Mask{255, 255, 255, 0};
   std::uint8_t Dhcp = 2;

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <set>
 
-#include "argument_text.h"
 #include "platform/text_reading.h"
 #include "sub_command_options.h"
+#include "platform/shown_text.h"
 
 namespace kyt::ctl {
+
+using platform::Quoted;
+
 namespace {
 
 constexpr int Slots = 512;

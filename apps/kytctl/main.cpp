@@ -71,6 +71,6 @@ int main(int argc, char** argv) {
       std::cerr << "kytctl: predefined nodes not loaded: " << error << "\n";
   }
 
-  ctl::Session session{*boxes, ctl::WaitWithEvents, std::cout, std::cerr};
+  ctl::Session session{*boxes, ctl::WaitWithEvents, std::cout, std::cerr, &std::cin, &timers};
   return ctl::RunCommand(options, session);
 }

@@ -6,13 +6,18 @@
 #include <string_view>
 #include <vector>
 
-#include "argument_text.h"
-#include "json_text.h"
+#include "platform/json_text.h"
 #include "midi/midi_in_port.h"
 #include "midi/midi_out_port.h"
 #include "platform/midi_backend.h"
+#include "platform/shown_text.h"
 
 namespace kyt::ctl {
+
+using platform::Quoted;
+
+using platform::JsonString;
+
 namespace {
 
 // Says on stderr, in one line, why there are no MIDI devices; answers whether there are.

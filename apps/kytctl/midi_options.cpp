@@ -3,11 +3,14 @@
 #include <map>
 #include <set>
 
-#include "argument_text.h"
 #include "platform/text_reading.h"
 #include "sub_command_options.h"
+#include "platform/shown_text.h"
 
 namespace kyt::ctl {
+
+using platform::Quoted;
+
 namespace {
 
 const std::map<std::string, std::set<std::string>> KnownOptions{

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 
-#include "json_text.h"
+#include "platform/json_text.h"
 #include "kyt/kyt_box.h"
 #include "kyt/port_protocols.h"
 
 namespace kyt::ctl {
+
+using platform::JsonString;
+
 namespace {
 
 const char* JsonBool(bool value) { return value ? "true" : "false"; }

@@ -1,9 +1,12 @@
 #include "sub_command_options.h"
 
-#include "argument_text.h"
 #include "platform/text_reading.h"
+#include "platform/shown_text.h"
 
 namespace kyt::ctl {
+
+using platform::Shown;
+using platform::Quoted;
 
 SubCommandOptions::SubCommandOptions(const std::vector<std::string>& args, const std::set<std::string>& known) {
   for (std::size_t i = 2; i < args.size(); ++i) {

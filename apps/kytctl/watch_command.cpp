@@ -3,12 +3,13 @@
 #include <chrono>
 #include <ostream>
 
-#include "json_text.h"
+#include "platform/json_text.h"
 #include "kyt/kyt_boxes.h"
 #include "kyt/node_event_log.h"
 
 namespace kyt::ctl {
 namespace {
+using platform::JsonString;
 constexpr int WatchStretchMs = 3'600'000;  // without --seconds, waits this long again and again
 }
 

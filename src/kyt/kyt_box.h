@@ -192,7 +192,7 @@ class TKytBox : public TCustomKytBox {
 
   // ---- edits waiting for the node ----
   // How long a node has to show an edit in its replies before the edit counts as not taken.
-  static constexpr std::int64_t EditTimeoutMs = 3000;
+  static constexpr std::int64_t EditTimeoutMs = kKytCommandTimeout.count();
   // The port edits sent and not yet shown, and those the node did not take; null while there are
   // none (a node keeps nothing for them then).
   const TPendingEdits* PendingEdits() const { return pending_.get(); }

@@ -37,6 +37,8 @@ inline constexpr Ipv4Address kKytAnnouncementGroup{237, 1, 1, 2};
 inline constexpr int kKytMulticastTtl = 128;
 inline constexpr std::chrono::milliseconds kKytPollPeriod{1000};
 inline constexpr std::chrono::seconds kKytAliveTimeout{10};
+// How long a command waits for the reply that shows it taken; nodes answer within a status period.
+inline constexpr std::chrono::milliseconds kKytCommandTimeout{3000};
 
 // --- Message types (16-bit value at offset 0 of every datagram on the command port) -------------
 

@@ -1,7 +1,7 @@
 // Writes the seed corpora of the fuzz targets into a folder (corpus/<target>/ in the source tree):
 // the protocol's datagrams as the encoders make them, event sequences built from them, typical
-// command lines, every registered class as an object stream of every format version, and a
-// definitions file. Run again when a format changes:
+// command lines, every registered class as an object stream of every format version, a
+// definitions file and node configuration documents. Run again when a format changes:
 //   build-fuzz/bin/kyt_fuzz_seeds tests/fuzz/corpus
 #include <array>
 #include <cstdint>
@@ -22,6 +22,7 @@
 #include "ethernet_dmx/shownet_datagram.h"
 #include "fuzz_records.h"
 #include "kyt/kyt_wire.h"
+#include "kyt/node_config_file.h"
 #include "kyt/register_kyt.h"
 #include "model/class_registry.h"
 #include "midi/midi_time_code.h"
@@ -210,6 +211,25 @@ void WriteDefinitionsSeeds(const fs::path& root) {
                          "[172.16.5.9]\nMin1=10\nMax1=20\nMin2=100\nMax2=200\n"));
 }
 
+void WriteNodeConfigSeeds(const fs::path& root) {
+  const Corpus corpus(root, "node_config_fuzz");
+  TNodeConfig two;
+  two.Mac = NodeMac;
+  two.Firmware = "1.5.4.0";
+  two.Name = "Stage left";
+  two.NodeIp = platform::Ipv4Address(10, 0, 0, 7);
+  two.Mask = platform::Ipv4Address(255, 255, 255, 0);
+  two.Ports = {TPortConfig{1, 4, 2, 5, false, 0, false, false, {}},
+               TPortConfig{2, 2, 1, 200, false, 0, true, true, platform::Ipv4Address(10, 0, 0, 99)}};
+  TNodeConfig eight = two;
+  eight.Model = KytModel::Kyt8;
+  eight.Mac[5] = 0x02;
+  eight.Name = "Caf\u00e9 \"Booth\"";
+  eight.Ports.assign(8, TPortConfig{1, 7, 3, 1536, true, 100, false, false, {}});
+  corpus.Add("two-nodes", WriteNodeConfigDocument({two, eight}));
+  corpus.Add("empty", WriteNodeConfigDocument({}));
+}
+
 // The first byte is how the stream is cut; the rest is MIDI bytes, or time code text.
 void WriteMidiSeeds(const fs::path& root) {
   const Corpus corpus(root, "midi_input_fuzz");
@@ -283,6 +303,7 @@ int main(int argc, char** argv) {
   WriteCommandLineSeeds(root);
   WriteObjectStreamSeeds(root);
   WriteDefinitionsSeeds(root);
+  WriteNodeConfigSeeds(root);
   WriteMidiSeeds(root);
   WriteConsoleSeeds(root);
   WriteUsbBoxSeeds(root);

@@ -32,6 +32,7 @@
 #include "ui/main_window/app_root.h"
 #include "ui/main_window/event_log_panel.h"
 #include "ui/main_window/interface_choice_box.h"
+#include "ui/main_window/node_config_actions.h"
 #include "ui/main_window/node_list_filter.h"
 #include "ui/main_window/set_ip_row.h"
 #include "ui/main_window/window_consoles.h"
@@ -304,6 +305,9 @@ void TKytMainWindow::InstallEditorWindows(const TImagedata& images, const TAppPl
     RunMenuItem(item);
   });
   connect(menu, &QMenu::aboutToShow, this, [this] { ShowCollectionEditEntry(); });
+  nodeConfig_ = std::make_unique<TNodeConfigActions>(*this, *vornBrowser_, *boxes_, Notifications().Listeners(), platform.Timers,
+                                                     [this](const QString& text, bool refused) { ShowMessage(text, refused); });
+  connect(menu, &QMenu::aboutToShow, this, [this, menu] { nodeConfig_->AddToMenu(*menu); });
 }
 
 void TKytMainWindow::EditNodeWhenHeard(const MacAddress& mac) {

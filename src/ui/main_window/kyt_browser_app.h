@@ -42,6 +42,7 @@ class TImagedata;
 class TKytBoxes;
 class TMidiDevices;
 class TInterfaceChoiceBox;
+class TNodeConfigActions;
 class TNodeListFilter;
 class TUsbDmxDevices;
 class TTambloNetworks;
@@ -95,6 +96,8 @@ class TKytMainWindow final : public TBasicVornAppForm {
   TObjectWindows& EditorWindows() const { return *editorWindows_; }
   // The node events of the session, below the browser.
   TEventLogPanel& EventLog() const { return *eventLog_; }
+  // "Export..." and "Import..." of the node list's menu.
+  TNodeConfigActions& NodeConfig() const { return *nodeConfig_; }
   // Opens the setup window of the node with the MAC address as soon as the node has reported its
   // settings (at once when it has already).
   void EditNodeWhenHeard(const MacAddress& mac);
@@ -138,6 +141,8 @@ class TKytMainWindow final : public TBasicVornAppForm {
   // frames: declared after both, so they go first.
   std::unique_ptr<TFrameRegistry> frames_;
   std::unique_ptr<TObjectWindows> editorWindows_;
+  // Refers to the collection and the listeners: declared after the root, so it goes first.
+  std::unique_ptr<TNodeConfigActions> nodeConfig_;
   QAction* editBoxesAction_ = nullptr;
   TVornBrowser* vornBrowser_;
   TNodeListFilter* nodeFilter_ = nullptr;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,12 +18,14 @@
 #include "connections/register_connections.h"
 #include "kyt/kyt_boxes.h"
 #include "kyt/kyt_wire.h"
+#include "kyt/node_config_file.h"
 #include "kyt/port_protocols.h"
 #include "kyt/register_kyt.h"
 #include "node_simulator.h"
 #include "platform/fake/fake_network.h"
 #include "platform/fake/fake_timer_queue.h"
 #include "platform/fake/manual_clock.h"
+#include "platform/scoped_temp_dir.h"
 #include "sim_options.h"
 
 namespace kyt::ctl {
@@ -103,7 +107,7 @@ class CtlCommandsTest : public ::testing::Test {
     err.str("");
     network.ClearSentLog();
     const auto pump = [this](const std::function<bool()>& condition, int timeoutMs) { return Pump(condition, timeoutMs); };
-    Session session{*boxes, pump, out, err};
+    Session session{*boxes, pump, out, err, &in, &timers};
     return RunCommand(*parsed.Parsed, session);
   }
 
@@ -158,6 +162,7 @@ class CtlCommandsTest : public ::testing::Test {
   Owned<TKytBoxes> boxes = MakeOwned<TKytBoxes>();
   std::ostringstream out;
   std::ostringstream err;
+  std::istringstream in;  // what the operator answers
 };
 
 // ---- discovery ----
@@ -459,6 +464,128 @@ TEST_F(CtlCommandsTest, SetIpSendsTheSeventeenByteCommandToTheGroupAndTheNodeMov
                            R"("predefined":false,"nodeIp":"127.0.2.9","mask":"255.0.0.0","dhcp":0,)"),
             std::string::npos)
       << out.str();
+}
+
+
+// ---- export and import ----
+
+// The nodes kytctl export prints, read back as the import reads them.
+std::vector<TNodeConfig> Exported(const std::string& document) {
+  const TNodeConfigReadResult read = ReadNodeConfigDocument(document);
+  if (!read.Nodes) ADD_FAILURE() << read.Error << "\n" << document;
+  return read.Nodes.value_or(std::vector<TNodeConfig>{});
+}
+
+class CtlImportTest : public CtlCommandsTest {
+ protected:
+  // A document file holding the nodes.
+  std::string Document(const std::vector<TNodeConfig>& nodes) {
+    const std::filesystem::path path = folder.Path() / ("show" + std::to_string(++files) + ".json");
+    std::ofstream(path) << WriteNodeConfigDocument(nodes);
+    return path.string();
+  }
+
+  // What kytctl export lists now.
+  std::vector<TNodeConfig> ExportNow() {
+    EXPECT_EQ(Run({"export"}), ExitOk) << err.str();
+    return Exported(out.str());
+  }
+
+  platform::testing::ScopedTempDir folder;
+  int files = 0;
+};
+
+TEST_F(CtlImportTest, ExportListsEveryConfiguredNodeHeardOrTheNamedOnes) {
+  StartNodes();
+  const std::vector<TNodeConfig> all = ExportNow();
+  ASSERT_EQ(all.size(), 2u);  // the uninitialised node has no settings
+  EXPECT_EQ(all[0].Mac, kKyt2);
+  EXPECT_EQ(all[0].Ports[1], (TPortConfig{pmDmxIn, 4, 0, 1, false, 512, false, false, {}}));
+  EXPECT_EQ(all[1].Model, KytModel::Kyt8);
+  EXPECT_TRUE(CommandsSent().empty());
+
+  ASSERT_EQ(Run({"export", "--mac", FormatMac(kKyt8), "--mac", FormatMac(kKyt8)}), ExitOk) << err.str();
+  EXPECT_EQ(Exported(out.str()), std::vector<TNodeConfig>{all[1]});
+  EXPECT_EQ(Run({"export", "--mac", FormatMac(kAbsent), "--timeout", "1"}), ExitBadInput);
+  EXPECT_EQ(err.str(), "kytctl: node 02:4B:59:10:00:99 does not answer\n");
+}
+
+TEST_F(CtlImportTest, DryRunShowsPerNodeWhatWouldChangeAndSendsNothing) {
+  StartNodes();
+  std::vector<TNodeConfig> show = ExportNow();
+  show[0].Name = "Truss";
+  show[0].Ports[0].Universe = 7;
+  TNodeConfig absent = show[0];
+  absent.Mac = kAbsent;
+  show.push_back(absent);
+  ASSERT_EQ(Run({"import", Document(show), "--dry-run"}), ExitOk) << err.str();
+  const std::string kyt2 = boxes->FindByMac(kKyt2)->GetCaption();
+  const std::string kyt8 = boxes->FindByMac(kKyt8)->GetCaption();
+  EXPECT_EQ(out.str(), kyt2 + ": changes (2)\n"
+                              "  name: \"" + Peer(kKyt2).Name() + "\" -> \"Truss\"\n"
+                              "  port 1 universe: 0 -> 7\n" +
+                           kyt8 + ": unchanged\n"
+                                  "KYT2-10 Truss (02:4B:59:10:00:99): not on the network\n");
+  EXPECT_TRUE(CommandsSent().empty());
+}
+
+TEST_F(CtlImportTest, AppliesAfterConfirmationOneConfirmedCommandAtATime) {
+  StartNodes();
+  std::vector<TNodeConfig> show = ExportNow();
+  show[0].Name = "Truss";
+  show[0].Ports[0].Protocol = PoolProtocol;  // the universe below is above Art-Net's 15
+  show[0].Ports[0].Universe = 200;
+  const std::string file = Document(show);
+
+  in.str("n\n");
+  ASSERT_EQ(Run({"import", file}), ExitOk) << err.str();
+  EXPECT_EQ(err.str(), "Apply these changes? [y/N] ");
+  EXPECT_TRUE(out.str().ends_with("nothing was sent\n")) << out.str();
+  EXPECT_TRUE(CommandsSent().empty());
+
+  const std::string kyt2 = boxes->FindByMac(kKyt2)->GetCaption();  // as the plan names it
+  in.str("y\n");
+  in.clear();
+  ASSERT_EQ(Run({"import", file}), ExitOk) << err.str();
+  EXPECT_TRUE(out.str().ends_with(kyt2 + ": name \"Truss\": confirmed\n" + kyt2 +
+                                  ": port 1 protocol VornNet DMX Pool: confirmed\n" + kyt2 +
+                                  ": port 1 universe 200: confirmed\napplied: 3 confirmed, 0 refused, 0 timed out\n"))
+      << out.str();
+  const std::vector<KytCommand> sent = CommandsSent();
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_TRUE(std::holds_alternative<KytSetNameCommand>(sent[0]));
+  EXPECT_EQ(std::get<KytPortSettingsCommand>(sent[1]).Ports[0].Protocol, PoolProtocol);
+  EXPECT_EQ(std::get<KytPortSettingsCommand>(sent[2]).Ports[0].Universe, 200);
+  EXPECT_EQ(Peer(kKyt2).Status().Ports[0].Universe, 200);
+  EXPECT_EQ(ExportNow(), show);
+
+  // Applied again, the document changes nothing.
+  ASSERT_EQ(Run({"import", file, "--yes"}), ExitOk) << err.str();
+  EXPECT_TRUE(out.str().ends_with("nothing to change\n")) << out.str();
+  EXPECT_TRUE(CommandsSent().empty());
+}
+
+TEST_F(CtlImportTest, GivesTheDocumentsOnlyNodeToTheNodeNamedByMac) {
+  StartNodes();
+  TNodeConfig spare = ExportNow()[0];
+  spare.Name = "Spare";
+  spare.Mac = kAbsent;
+  ASSERT_EQ(Run({"import", Document({spare}), "--mac", FormatMac(kKyt2), "--yes"}), ExitOk) << err.str();
+  EXPECT_EQ(Peer(kKyt2).Name(), "Spare");
+  EXPECT_EQ(Run({"import", Document({spare, spare}), "--mac", FormatMac(kKyt2)}), ExitBadInput);
+}
+
+TEST_F(CtlImportTest, ARefusedDocumentNamesThePlaceAndSendsNothing) {
+  StartNodes();
+  std::vector<TNodeConfig> show = ExportNow();
+  show[1].Ports[2].Universe = 300;  // Art-Net
+  const std::string file = Document(show);
+  EXPECT_EQ(Run({"import", file, "--yes"}), ExitBadInput);
+  EXPECT_EQ(err.str(), "kytctl: import: " + file + ": nodes[1].ports[2].universe: universe 300 is above 15 for Art-Net\n"
+                       "kytctl: import: nothing was sent\n");
+  EXPECT_TRUE(CommandsSent().empty());
+  EXPECT_EQ(Run({"import", (folder.Path() / "none.json").string()}), ExitBadInput);
+  EXPECT_TRUE(err.str().find("none.json: cannot read it: No such file or directory") != std::string::npos) << err.str();
 }
 
 }  // namespace

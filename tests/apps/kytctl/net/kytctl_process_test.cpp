@@ -450,5 +450,49 @@ TEST_F(KytctlProcessTest, BadArgumentsAndSilentNodesExitWith2AndOneLine) {
   EXPECT_EQ(silent.Err, "kytctl: node 02:4B:59:10:00:99 does not answer\n");
 }
 
+
+// A show saved with `kytctl export`, edited, shown with `import --dry-run` and applied with
+// `import --yes`, against kytsim's nodes.
+TEST_F(KytctlProcessTest, ExportImportDryRunAndImportYes) {
+  ASSERT_NO_FATAL_FAILURE(StartKytsim({"--kyt2", "1", "--kyt8", "1"}));
+  const Outcome exported = RunKytctl({"export"});
+  ASSERT_EQ(exported.ExitCode, 0) << exported.Err;
+  QJsonObject show = QJsonDocument::fromJson(QByteArray::fromStdString(exported.Out)).object();
+  EXPECT_EQ(show["version"], QJsonValue(1));
+  QJsonArray nodes = show["nodes"].toArray();
+  ASSERT_EQ(nodes.size(), 2) << exported.Out;
+  const int at = nodes[0].toObject()["mac"].toString() == "02:4B:59:10:00:01" ? 0 : 1;
+  QJsonObject kyt2 = nodes[at].toObject();
+  ASSERT_EQ(kyt2["mac"].toString(), "02:4B:59:10:00:01");
+  kyt2["name"] = "Imported";
+  QJsonArray ports = kyt2["ports"].toArray();
+  QJsonObject port = ports[1].toObject();
+  port["universe"] = 9;
+  ports[1] = port;
+  kyt2["ports"] = ports;
+  nodes[at] = kyt2;
+  show["nodes"] = nodes;
+  QFile file(logDir_.filePath("show.json"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QJsonDocument(show).toJson());
+  file.close();
+
+  const Outcome dryRun = RunKytctl({"import", file.fileName(), "--dry-run"});
+  EXPECT_EQ(dryRun.ExitCode, 0) << dryRun.Err;
+  EXPECT_NE(dryRun.Out.find("-> \"Imported\"\n  port 2 universe: "), std::string::npos) << dryRun.Out;
+  EXPECT_NE(dryRun.Out.find("KYT8 "), std::string::npos) << dryRun.Out;
+  EXPECT_NE(dryRun.Out.find(": unchanged\n"), std::string::npos) << dryRun.Out;
+  EXPECT_EQ(CountLogLines(R"("type":4,)") + CountLogLines(R"("type":2,)"), 0u);
+
+  const Outcome applied = RunKytctl({"import", file.fileName(), "--yes"});
+  EXPECT_EQ(applied.ExitCode, 0) << applied.Err;
+  EXPECT_TRUE(applied.Out.ends_with("applied: 2 confirmed, 0 refused, 0 timed out\n")) << applied.Out;
+  EXPECT_EQ(CountLogLines(R"("type":4,)"), 1u);
+  EXPECT_EQ(CountLogLines(R"("type":2,)"), 1u);
+  const QJsonObject node = NodeWithMac(Discover({"--seconds", "1"}), "02:4B:59:10:00:01");
+  EXPECT_EQ(node["name"], QJsonValue("Imported"));
+  EXPECT_EQ(PortOf(node, 1)["universe"], QJsonValue(9));
+}
+
 }  // namespace
 }  // namespace kyt

@@ -1,12 +1,13 @@
 #pragma once
-// How kytctl looks at the text of an argument: whether it holds control characters, and how an
-// error message shows it without letting a runaway argument flood or confuse the terminal.
+// How the programs look at text from outside (command-line arguments, documents read): whether it
+// holds control characters, and how an error message shows it without letting runaway text flood
+// or confuse the terminal.
 #include <string>
 #include <string_view>
 
-namespace kyt::ctl {
+namespace kyt::platform {
 
-// At most this many characters of an argument appear in a message.
+// At most this many characters of such a text appear in a message.
 inline constexpr std::size_t MaxShownCharacters = 64;
 
 // C0 controls, DEL and the C1 controls (U+0080..U+009F, as UTF-8).
@@ -17,4 +18,4 @@ std::string Shown(std::string_view text);
 // The same in single quotes.
 std::string Quoted(std::string_view text);
 
-}  // namespace kyt::ctl
+}  // namespace kyt::platform

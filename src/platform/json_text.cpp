@@ -1,8 +1,8 @@
-#include "json_text.h"
+#include "platform/json_text.h"
 
 #include <cstdio>
 
-namespace kyt::ctl {
+namespace kyt::platform {
 
 std::string JsonString(const std::string& text) {
   std::string out = "\"";
@@ -26,4 +26,4 @@ std::string JsonString(const std::string& text) {
   return out + "\"";
 }
 
-}  // namespace kyt::ctl
+}  // namespace kyt::platform

@@ -1,6 +1,6 @@
-#include "argument_text.h"
+#include "platform/shown_text.h"
 
-namespace kyt::ctl {
+namespace kyt::platform {
 namespace {
 
 // The length in bytes of the control character at text[at], or 0 when there is none there.
@@ -41,4 +41,4 @@ std::string Shown(std::string_view text) {
 
 std::string Quoted(std::string_view text) { return "'" + Shown(text) + "'"; }
 
-}  // namespace kyt::ctl
+}  // namespace kyt::platform

@@ -1,10 +1,10 @@
 #pragma once
-// Text as a JSON string, for kytctl's --json output.
+// Text as a JSON string, for the JSON documents the programs write.
 #include <string>
 
-namespace kyt::ctl {
+namespace kyt::platform {
 
 // The text in double quotes, with quotes, backslashes and control characters escaped.
 std::string JsonString(const std::string& text);
 
-}  // namespace kyt::ctl
+}  // namespace kyt::platform

@@ -19,7 +19,7 @@ TChannelHistoryPlot::TChannelHistoryPlot(QWidget* parent) : QWidget(parent) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-QSize TChannelHistoryPlot::sizeHint() const { return {static_cast<int>(TLevelHistory::BucketCount) * 2, PlotHeight}; }
+QSize TChannelHistoryPlot::sizeHint() const { return {static_cast<int>(TLevelHistory::BucketCount), PlotHeight}; }
 
 void TChannelHistoryPlot::SetHistory(int slot, std::vector<TLevelRange> ranges) {
   slot_ = slot;

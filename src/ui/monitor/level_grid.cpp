@@ -4,7 +4,9 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QToolTip>
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -14,24 +16,30 @@ namespace kyt {
 namespace {
 
 constexpr int CellSpacing = 1;
-constexpr int PreferredPitch = 18;
+// Small enough for 16 monitors to share one screen, large enough to point at a cell.
+constexpr int PreferredPitch = 12;
 constexpr int SmallestPitch = 6;
 // Past this many changed cells one repaint of the whole grid is cheaper than a region of cells.
 constexpr std::size_t MostCellsRepaintedApart = 64;
 const QColor GridBackground(40, 40, 40);
 const QColor SelectedFrame(Qt::white);
 
-std::array<QColor, 256> MakeLevelColors() {
-  std::array<QColor, 256> colors;
+std::array<QRgb, 256> MakeLevelColors() {
+  std::array<QRgb, 256> colors{};
   // From a dark grey that still shows an empty cell, through deep red, to amber; 8 bits a channel,
   // as the screen shows them.
   for (int level = 0; level < 256; ++level) {
     const double x = level / 255.0;
     const auto channel = [](double value) { return static_cast<int>(std::lround(255 * value)); };
     colors[static_cast<std::size_t>(level)] =
-        QColor(channel(0.1 + 0.9 * x), channel(0.1 + 0.7 * x * x), channel(0.12 * (1 - x)));
+        qRgb(channel(0.1 + 0.9 * x), channel(0.1 + 0.7 * x * x), channel(0.12 * (1 - x)));
   }
   return colors;
+}
+
+QRgb LevelRgb(std::uint8_t level) {
+  static const std::array<QRgb, 256> colors = MakeLevelColors();
+  return colors[level];
 }
 
 }  // namespace
@@ -43,10 +51,7 @@ TLevelGrid::TLevelGrid(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-QColor TLevelGrid::LevelColor(std::uint8_t level) {
-  static const std::array<QColor, 256> colors = MakeLevelColors();
-  return colors[level];
-}
+QColor TLevelGrid::LevelColor(std::uint8_t level) { return QColor::fromRgb(LevelRgb(level)); }
 
 QSize TLevelGrid::sizeHint() const { return {Columns * PreferredPitch, Rows * PreferredPitch}; }
 
@@ -82,10 +87,14 @@ void TLevelGrid::SetLevels(const TDmxBlock::Levels& levels, const Changes& chang
   levels_ = levels;
   if (changed.none()) return;
   if (changed.count() > MostCellsRepaintedApart) {
+    DrawAllCells();
     update();
   } else {
-    for (int slot = 0; slot < TDmxBlock::SlotCount; ++slot)
-      if (changed[static_cast<std::size_t>(slot)]) update(CellRect(slot));
+    for (int slot = 0; slot < TDmxBlock::SlotCount; ++slot) {
+      if (!changed[static_cast<std::size_t>(slot)]) continue;
+      DrawCell(slot);
+      update(CellRect(slot));
+    }
   }
   // The open hover text follows the value under the mouse.
   if (hovered_ && changed[static_cast<std::size_t>(*hovered_)] && QToolTip::isVisible())
@@ -99,16 +108,56 @@ void TLevelGrid::SetSelected(std::optional<int> slot) {
   if (selected_) update(CellRect(*selected_));
 }
 
+void TLevelGrid::DrawCell(int slot) {
+  const QRect cell = CellRect(slot).intersected(canvas_.rect());
+  const QRgb color = LevelRgb(levels_[static_cast<std::size_t>(slot)]);
+  uchar* const bits = canvas_.bits();
+  const auto bytesPerLine = static_cast<std::size_t>(canvas_.bytesPerLine());
+  for (int y = cell.top(); y <= cell.bottom(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(bits + static_cast<std::size_t>(y) * bytesPerLine);
+    std::fill_n(line + cell.left(), cell.width(), color);
+  }
+}
+
+void TLevelGrid::DrawAllCells() {
+  const QSize pitch = CellPitch();
+  const int cellWidth = std::max(1, pitch.width() - CellSpacing);
+  const int cellHeight = std::max(1, pitch.height() - CellSpacing);
+  const int lineWidth = std::min(canvas_.width(), Columns * pitch.width());
+  uchar* const bits = canvas_.bits();
+  const auto bytesPerLine = static_cast<std::size_t>(canvas_.bytesPerLine());
+  const QRgb background = GridBackground.rgb();
+  for (int row = 0; row < Rows; ++row) {
+    const int top = row * pitch.height();
+    if (top >= canvas_.height()) break;
+    auto* first = reinterpret_cast<QRgb*>(bits + static_cast<std::size_t>(top) * bytesPerLine);
+    std::fill_n(first, lineWidth, background);
+    for (int column = 0; column < Columns; ++column) {
+      const int left = column * pitch.width();
+      if (left >= lineWidth) break;
+      std::fill_n(first + left, std::min(cellWidth, lineWidth - left),
+                  LevelRgb(levels_[static_cast<std::size_t>(row * Columns + column)]));
+    }
+    const int bottom = std::min(top + cellHeight, canvas_.height());
+    for (int y = top + 1; y < bottom; ++y)
+      std::copy_n(first, lineWidth, reinterpret_cast<QRgb*>(bits + static_cast<std::size_t>(y) * bytesPerLine));
+  }
+}
+
+void TLevelGrid::resizeEvent(QResizeEvent* event) {
+  canvas_ = QImage(size(), QImage::Format_RGB32);
+  canvas_.fill(GridBackground);
+  DrawAllCells();
+  QWidget::resizeEvent(event);
+}
+
 void TLevelGrid::paintEvent(QPaintEvent* event) {
   ++paintCount_;
   QPainter painter(this);
   const QRect dirty = event->rect();
-  painter.fillRect(dirty, GridBackground);
-  for (int slot = 0; slot < TDmxBlock::SlotCount; ++slot) {
-    const QRect cell = CellRect(slot);
-    if (!cell.intersects(dirty)) continue;
-    painter.fillRect(cell, LevelColor(levels_[static_cast<std::size_t>(slot)]));
-  }
+  // Drawn whole, the painter's clip keeps it to the part asked for; a source rectangle would make
+  // the painter copy that part first.
+  painter.drawImage(QPoint(0, 0), canvas_);
   if (selected_ && CellRect(*selected_).intersects(dirty)) {
     painter.setPen(SelectedFrame);
     painter.drawRect(CellRect(*selected_).adjusted(0, 0, -1, -1));

@@ -2,6 +2,7 @@
 // The 512 levels of a universe as a grid of 32 x 16 cells, channel 1 at the top left, each cell
 // coloured by its level. Hovering a cell tells its channel and value; clicking it selects the
 // channel. New levels repaint only the cells they change.
+#include <QImage>
 #include <QWidget>
 #include <bitset>
 #include <cstdint>
@@ -51,15 +52,23 @@ class TLevelGrid final : public QWidget {
  protected:
   bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
 
  private:
   QSize CellPitch() const;
+  // Colours the cell in the canvas.
+  void DrawCell(int slot);
+  // Colours every cell, a row of cells at a time: one line of pixels made and copied down.
+  void DrawAllCells();
   void Hover(std::optional<int> slot);
 
   TDmxBlock::Levels levels_{};
+  // The cells as painted, at the widget's size: new levels recolour their cells here, and a paint
+  // only copies the part asked for, which costs far less than filling 512 rectangles.
+  QImage canvas_;
   std::optional<int> selected_;
   std::optional<int> hovered_;
   int paintCount_ = 0;

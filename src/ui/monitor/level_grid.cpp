@@ -15,11 +15,13 @@
 namespace kyt {
 namespace {
 
+// The last pixel column and row of every cell are left as spacing.
 constexpr int CellSpacing = 1;
 // Small enough for 16 monitors to share one screen, large enough to point at a cell.
 constexpr int PreferredPitch = 12;
 constexpr int SmallestPitch = 6;
-// Past this many changed cells one repaint of the whole grid is cheaper than a region of cells.
+// Past this many changed cells, recolouring every row of cells and repainting the whole grid is
+// cheaper than going cell by cell.
 constexpr std::size_t MostCellsRepaintedApart = 64;
 const QColor GridBackground(40, 40, 40);
 const QColor SelectedFrame(Qt::white);

@@ -1,6 +1,7 @@
 // The universe monitor opened from a block's "Show Block content": the grid of levels with the
 // value on hover, one repaint per display tick however many writes came between, the history of a
-// clicked channel, the sender and the rate, one window per block, and a block that goes.
+// clicked channel, the sender and the rate, one window per block (and one per port of a node), and a
+// block that goes.
 #include <gtest/gtest.h>
 
 #include <QMouseEvent>
@@ -11,6 +12,8 @@
 #include "ethernet_dmx/dmx_ether_outputs.h"
 #include "ethernet_dmx/dmx_ether_protocol.h"
 #include "ethernet_dmx/ether_output_protocol.h"
+#include "kyt/kyt_box.h"
+#include "kyt/kyt_boxes.h"
 #include "ui/monitor/history_plot.h"
 #include "ui/monitor/level_grid.h"
 #include "ui/monitor/universe_monitor.h"
@@ -174,6 +177,19 @@ TEST_F(UniverseMonitorTest, ShowBlockContentOpensOneMonitorPerBlock) {
 
   window.reset();
   EXPECT_FALSE(first) << "monitors close with the window";
+}
+
+TEST_F(UniverseMonitorTest, ShowInputOnANodeOpensAMonitorPerPortBlock) {
+  TKytBox& node = *window->Boxes().AddPredefinedNode();
+  window->Boxes().SetPredefinedAddress(node, platform::Ipv4Address(10, 0, 0, 20));
+  TVornBrowser& browser = window->VornBrowser();
+  browser.Tree()->SetExpanded(browser.FindNode(&window->Boxes()), true);
+  QCoreApplication::processEvents();
+  ChooseFromMenu(node, "Show Input");
+  const TDmxArea& ports = *node.OutArea();
+  ASSERT_GT(ports.BlockCount(), 0);
+  EXPECT_EQ(Monitors().OpenCount(), static_cast<std::size_t>(ports.BlockCount()));
+  for (std::int32_t i = 0; i < ports.BlockCount(); ++i) EXPECT_NE(Monitors().MonitorOf(*ports.Block(i)), nullptr) << i;
 }
 
 TEST_F(UniverseMonitorTest, AMonitorClosesWhenItsBlockIsDeleted) {

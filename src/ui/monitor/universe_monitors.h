@@ -9,7 +9,6 @@
 
 #include "ui/props/frame_context.h"
 
-class QScreen;
 class QWidget;
 
 namespace kyt {
@@ -23,9 +22,6 @@ class TUniverseMonitor;
 
 class TUniverseMonitors {
  public:
-  static constexpr double SlowestDisplayHz = 30;
-  static constexpr double FastestDisplayHz = 60;
-
   // The windows open over `owner` and close with it; `context` gives the notification layer and
   // the timers, which outlive this.
   TUniverseMonitors(QWidget& owner, const TFrameContext& context);
@@ -41,17 +37,20 @@ class TUniverseMonitors {
   std::size_t OpenCount() const;
   // Milliseconds between two looks: the screen's refresh period, held between 30 and 60 Hz.
   std::int64_t TickMs() const { return tickMs_; }
-  static std::int64_t TickMsFor(const QScreen* screen);
 
  private:
   void Tick();
   void ForgetClosed();
+  // Puts a new monitor to the right of the one opened last, or at the start of the next row where
+  // the screen ends, so that monitors sit side by side instead of on top of each other.
+  void PlaceBesideLast(TUniverseMonitor& monitor) const;
 
   QWidget& owner_;
   TFrameContext context_;
   std::unique_ptr<platform::Timer> timer_;
   std::int64_t tickMs_;
   std::map<const TDmxBlock*, QPointer<TUniverseMonitor>> monitors_;
+  QPointer<TUniverseMonitor> lastOpened_;
 };
 
 }  // namespace kyt

@@ -166,6 +166,7 @@ TEST_F(UniverseMonitorTest, ShowBlockContentOpensOneMonitorPerBlock) {
   EXPECT_EQ(&Open(Block(0)), first.data()) << "asked again, the open one comes to the front";
   QPointer<TUniverseMonitor> second = &Open(Block(1));
   EXPECT_NE(second.data(), first.data());
+  EXPECT_FALSE(second->frameGeometry().intersects(first->frameGeometry())) << "side by side";
   EXPECT_EQ(Monitors().OpenCount(), 2u);
   EXPECT_EQ(first->Block(), &Block(0));
   EXPECT_EQ(second->Block(), &Block(1));

@@ -68,6 +68,8 @@ TUniverseMonitor::TUniverseMonitor(TDmxBlock& block, TListenerRegistry& listener
 
 TUniverseMonitor::~TUniverseMonitor() {
   destroying_ = true;
+  // A monitor that let its block go has left both already; it may outlive them while it closes.
+  if (!block_) return;
   listeners_.UnregisterListener(this);
   statusList_.Unwatch(this);
 }

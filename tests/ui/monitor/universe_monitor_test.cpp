@@ -220,5 +220,15 @@ TEST_F(UniverseMonitorTest, AMonitorWhoseBlockIsFreedSilentlyClosesWithoutTouchi
   EXPECT_EQ(Monitors().OpenCount(), 0u);
 }
 
+TEST_F(UniverseMonitorTest, AMonitorStillClosingWhenTheWindowGoesTouchesNothing) {
+  Owned<TDmxBlock> block = MakeOwned<TDmxBlock>();
+  QPointer<TUniverseMonitor> monitor = &Monitors().Show(*block);
+  block.reset();
+  Tick();  // the monitor lets its block go and is about to close
+  ASSERT_TRUE(monitor);
+  window.reset();
+  EXPECT_FALSE(monitor);
+}
+
 }  // namespace
 }  // namespace kyt::test

@@ -145,6 +145,16 @@ void TConnection::BuildMenu(TMenuWindow* window, int kind, const TMenuContext& c
   if (depth == 0) AddAreaEntries(window, kind, menu);
 }
 
+void TConnection::HandleMenuCommand(TVornMenuItem& item) {
+  TDmxArea* area = item.Command == mcShowOutput ? inArea_ : item.Command == mcShowInput ? outArea_ : nullptr;
+  if (!area) {
+    TVornnetObject::HandleMenuCommand(item);
+    return;
+  }
+  TWindowFactory* windows = item.Window ? item.Window->Windows : nullptr;
+  for (std::int32_t i = 0; windows && i < area->BlockCount(); ++i) windows->ShowContent(*area->Block(i));
+}
+
 // ---- DMX areas ----
 
 void TConnection::ReplaceArea(TDmxArea*& slot, TDmxArea* area) {

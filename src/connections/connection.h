@@ -37,7 +37,8 @@ enum TConnectionSetting : std::int32_t {
 // A setting's value: an object for the links, a number for the others.
 using TSettingValue = std::variant<std::int32_t, TVornObject*>;
 
-// Menu commands of a connection: views of its DMX areas, offered but without an action yet.
+// Menu commands of a connection: views of its DMX areas, a content window per block ("Show Output"
+// the blocks it puts out, "Show Input" those it receives).
 inline constexpr std::uint16_t mcShowOutput = 20;
 inline constexpr std::uint16_t mcShowInput = 21;
 
@@ -102,6 +103,9 @@ class TConnection : public TVornnetObject, public TDmxAreaOwner {
   std::vector<std::string> ContextMenuCaptions(int menuKind);
   void BuildMenu(TMenuWindow* window, int kind, const TMenuContext& context, TVornObject* target, std::int32_t fieldId,
                  TSFieldKind fieldKind, TVornMenuItems& menu, int depth = 0) override;
+  // "Show Output" and "Show Input" ask the menu's window to show the content of each block of the
+  // In or the Out area.
+  void HandleMenuCommand(TVornMenuItem& item) override;
 
   // ---- DMX areas ----
   TDmxArea* InArea() const { return inArea_; }

@@ -119,7 +119,7 @@ void TDmxArea::BindSources() {
   }
 }
 
-void TDmxArea::WriteSpan(std::int64_t first, std::span<const std::uint8_t> levels) {
+void TDmxArea::WriteSpan(std::int64_t first, std::span<const std::uint8_t> levels, platform::Ipv4Address sender) {
   if (levels.empty()) return;
   const std::int64_t last = first + static_cast<std::int64_t>(levels.size()) - 1;
   for (std::int32_t i = 0; i < BlockCount(); ++i) {
@@ -127,6 +127,7 @@ void TDmxArea::WriteSpan(std::int64_t first, std::span<const std::uint8_t> level
     if (!block->Enabled()) continue;
     const std::int64_t start = block->Universe();
     if (start > last || start + block->Size() - 1 < first) continue;
+    block->NoteSender(sender);
     if (start <= first) {
       block->WriteRange(levels, static_cast<std::int32_t>(first - start), true);
     } else {

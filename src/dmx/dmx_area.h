@@ -59,8 +59,9 @@ class TDmxArea : public TVornObject {
   void BindSources();
 
   // Writes n levels starting at flat slot address first into every enabled block whose range
-  // Universe .. Universe + Size - 1 overlaps them.
-  void WriteSpan(std::int64_t first, std::span<const std::uint8_t> levels);
+  // Universe .. Universe + Size - 1 overlaps them, noting the sender on each (0.0.0.0: not known).
+  void WriteSpan(std::int64_t first, std::span<const std::uint8_t> levels,
+                 platform::Ipv4Address sender = platform::Ipv4Address::Any());
 
   // Handed to every block the area creates.
   TDmxBlock::DataHandler OnData;

@@ -53,6 +53,12 @@ void TDmxBlock::WriteFrom(std::span<const std::uint8_t> buffer, std::size_t& off
   offset += length;
 }
 
+std::optional<platform::Ipv4Address> TDmxBlock::LastSender() const {
+  const std::uint32_t sender = sender_.load(std::memory_order_relaxed);
+  if (sender == 0) return std::nullopt;
+  return platform::Ipv4Address(sender);
+}
+
 std::span<std::uint8_t> TDmxBlock::AuxiliaryBuffer() {
   if (!auxiliary_) auxiliary_ = std::make_unique<Levels>();
   return *auxiliary_;

@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "network_object/vornnet_object.h"
+#include "platform/ipv4_address.h"
 
 namespace kyt {
 
@@ -88,6 +90,11 @@ class TDmxBlock : public TVornnetObject {
   double CommandTime() const { return commandTime_; }
   double HoldTime() const { return holdTime_; }
 
+  // Who sent the data written last, where the writer knows it (the protocols note the datagram's
+  // source address); none until a writer notes one. A monitor shows it beside the levels.
+  void NoteSender(platform::Ipv4Address sender) { sender_.store(sender.ToUint32(), std::memory_order_relaxed); }
+  std::optional<platform::Ipv4Address> LastSender() const;
+
   // ---- state ----
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
@@ -143,7 +150,7 @@ class TDmxBlock : public TVornnetObject {
   void LoadBlockValues(TValueStore& store, const std::string& section, std::int32_t index);
 
   // ---- menus and drops (dmx_block_drop.cpp) ----
-  // Rows and objects offer "Show Block content", which has nothing further to show here.
+  // Rows and objects offer "Show Block content", which asks the window for a monitor of the levels.
   void BuildMenu(TMenuWindow* window, int kind, const TMenuContext& context, TVornObject* target,
                  std::int32_t fieldId, TSFieldKind fieldKind, TVornMenuItems& menu, int depth = 0) override;
   void HandleMenuCommand(TVornMenuItem& item) override;
@@ -179,6 +186,7 @@ class TDmxBlock : public TVornnetObject {
   Levels data_{};
   std::unique_ptr<Levels> auxiliary_;
   std::atomic<std::uint32_t> writeCount_{0};  // USB adapters write from their own threads
+  std::atomic<std::uint32_t> sender_{0};      // 0: not known
   TAcnDevs* sources_ = nullptr;  // owned, kept beside the sub-object tree
   std::uint16_t universe_ = 0;
   std::uint16_t group_ = 0;

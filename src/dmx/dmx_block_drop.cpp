@@ -21,8 +21,11 @@ void TDmxBlock::BuildMenu(TMenuWindow* window, int kind, const TMenuContext& con
 
 void TDmxBlock::HandleMenuCommand(TVornMenuItem& item) {
   // A block offers no classes to insert, so its command 1 is always "Show Block content".
-  if (item.Command == mcShowBlockContent) return;
-  TVornnetObject::HandleMenuCommand(item);
+  if (item.Command != mcShowBlockContent) {
+    TVornnetObject::HandleMenuCommand(item);
+    return;
+  }
+  if (item.Window && item.Window->Windows) item.Window->Windows->ShowContent(*this);
 }
 
 TVornObject* TDmxBlock::CanAcceptDrop(TVornObject* dragged, TDropMode& mode, TDragInfo& info) {

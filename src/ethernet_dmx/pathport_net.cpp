@@ -23,7 +23,9 @@ TPathPortNet::~TPathPortNet() = default;
 void TPathPortNet::Open() {
   if (socket_ || InitializationFailed()) return;
   socket_ = OpenSocket(PathPortNetName, PathportPort, Groups,
-                       [this](std::span<const std::uint8_t> datagram, platform::UdpEndpoint) { HandleDatagram(datagram); });
+                       [this](std::span<const std::uint8_t> datagram, platform::UdpEndpoint source) {
+                         HandleDatagram(datagram, source.Address);
+                       });
 }
 
 void TPathPortNet::SendBlock(TDmxArea& area, std::int32_t blockIndex, std::uint32_t) {
@@ -37,10 +39,10 @@ bool TPathPortNet::SendSlots(std::uint16_t firstSlot, std::span<const std::uint8
   return socket_->SendTo(EncodePathport(firstSlot, count, slots, packetCounter_++), {PathportGroup, PathportPort});
 }
 
-void TPathPortNet::HandleDatagram(std::span<const std::uint8_t> datagram) {
+void TPathPortNet::HandleDatagram(std::span<const std::uint8_t> datagram, platform::Ipv4Address sender) {
   if (datagram.size() < PathportMinLength) return;
   if (const std::optional<PathportData> data = DecodePathport(datagram); data && OutArea())
-    OutArea()->WriteSpan(data->FirstSlot, data->Slots);
+    OutArea()->WriteSpan(data->FirstSlot, data->Slots, sender);
   SetEnabled(true);
 }
 

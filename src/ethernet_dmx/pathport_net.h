@@ -28,8 +28,8 @@ class TPathPortNet final : public TFlatSlotProtocol {
   std::uint16_t PacketCounter() const { return packetCounter_; }
 
   // A datagram of 24 bytes or more marks the protocol detected; DMX data of either format is
-  // written into the Out blocks it overlaps.
-  void HandleDatagram(std::span<const std::uint8_t> datagram);
+  // written into the Out blocks it overlaps, each noting the sender.
+  void HandleDatagram(std::span<const std::uint8_t> datagram, platform::Ipv4Address sender);
 
  private:
   std::unique_ptr<platform::UdpSocket> socket_;

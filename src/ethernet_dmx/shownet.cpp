@@ -59,7 +59,7 @@ void TShowNet::HandleDatagram(std::span<const std::uint8_t> datagram, platform::
     // Only the slots this entry's data holds: what an earlier datagram left in the work buffer
     // stays out of the blocks.
     const std::size_t count = DecodeShowNetEntry(entry, work_);
-    OutArea()->WriteSpan(std::int64_t{entry.StartAddress} - 1, std::span(work_).first(count));
+    OutArea()->WriteSpan(std::int64_t{entry.StartAddress} - 1, std::span(work_).first(count), sender);
   }
   SetOnline(true);
 }

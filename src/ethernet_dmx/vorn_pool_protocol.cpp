@@ -76,6 +76,7 @@ void TVornPoolProtocol::HandleDatagram(std::span<const std::uint8_t> datagram, p
       TDmxBlock& block = *out->Block(i);
       if (block.Group() != packet->Group || block.Universe() != packet->Universe) continue;
       std::size_t offset = 0;
+      block.NoteSender(sender);
       block.WriteFrom(packet->Slots, offset, PoolUniverseSlots);
     }
   }

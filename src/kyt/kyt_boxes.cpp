@@ -403,6 +403,7 @@ void TKytBoxes::DeliverPoolData(platform::Ipv4Address sender, std::span<const st
   if (port > 1) return;
   if (TDmxBlock* block = node->OutArea()->Block(port)) {
     std::size_t offset = PoolRawSlotsOffset;
+    block->NoteSender(sender);
     block->WriteFrom(datagram, offset, PoolRawUniverseSize);
   }
 }

@@ -52,6 +52,9 @@ class TWindowFactory {
   virtual void OpenEditor(TVornObject& object, int mode) = 0;
   virtual void Explore(TVornObject& object) = 0;
   virtual void Track(TVornObject& object) = 0;
+  // Shows what the object holds live (a DMX block's levels) in a window of its own, one per
+  // object, brought to the front when asked again; objects with nothing to show are ignored.
+  virtual void ShowContent(TVornObject& object) = 0;
 };
 
 // What the window showing a menu offers the commands.

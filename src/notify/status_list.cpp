@@ -75,6 +75,12 @@ std::vector<TStatusDirty> TStatuslist::PairsOf(TVornObject* object) const {
   return {first, last};
 }
 
+bool TStatuslist::Watches(const TVornObject* object, const TListener* listener) const {
+  Locked lock(*this);
+  const auto [first, last] = PairsWatching(pairs_.cbegin(), pairs_.cend(), object);
+  return std::any_of(first, last, [listener](const TStatusDirty& pair) { return pair.Listener == listener; });
+}
+
 std::pair<TStatuslist::Pairs::iterator, TStatuslist::Pairs::iterator> TStatuslist::RangeOf(TVornObject* object) {
   return PairsWatching(pairs_.begin(), pairs_.end(), object);
 }

@@ -63,6 +63,9 @@ class TStatuslist final : public TStatusSink {
   std::int32_t LockDepth() const { return lockDepth_.load(std::memory_order_acquire); }
 
   std::size_t Count() const;
+  // Whether the listener watches the object. The pair goes when the object is destroyed, so a
+  // listener that keeps a watch on an object learns from this that the object is still there.
+  bool Watches(const TVornObject* object, const TListener* listener) const;
   // A copy of the pairs of one object, in list order (for diagnostics and tests).
   std::vector<TStatusDirty> PairsOf(TVornObject* object) const;
 

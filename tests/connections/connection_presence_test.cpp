@@ -211,6 +211,37 @@ TEST_F(ConnectionPresenceTest, ShowOutputAndShowInputFollowTheAreas) {
   EXPECT_TRUE(connection->ContextMenuCaptions(3).empty());
 }
 
+// Keeps what it was asked to show.
+class TRecordingWindows final : public TWindowFactory {
+ public:
+  bool HasEditor(TVornObject&) override { return false; }
+  void OpenEditor(TVornObject&, int) override {}
+  void Explore(TVornObject&) override {}
+  void Track(TVornObject&) override {}
+  void ShowContent(TVornObject& object) override { Shown.push_back(&object); }
+  std::vector<TVornObject*> Shown;
+};
+
+TEST_F(ConnectionPresenceTest, ShowOutputAndShowInputShowTheBlocksOfTheirArea) {
+  connection->CreateInArea(2, 1);
+  connection->CreateOutArea(3, 0);
+  TRecordingWindows windows;
+  TMenuWindow menuWindow;
+  menuWindow.Windows = &windows;
+  const auto choose = [&](const std::string& caption) {
+    TVornMenuItems menu;
+    connection->BuildMenu(&menuWindow, mkArea, {}, nullptr, 0, FK_Undefined, menu);
+    for (TVornMenuItem& item : menu)
+      if (item.Caption == caption) RunMenuItem(item);
+  };
+  choose("Show Input");
+  const TDmxArea& out = *connection->OutArea();
+  EXPECT_EQ(windows.Shown, (std::vector<TVornObject*>{out.Block(0), out.Block(1), out.Block(2)}));
+  windows.Shown.clear();
+  choose("Show Output");
+  EXPECT_EQ(windows.Shown, (std::vector<TVornObject*>{connection->InArea()->Block(0), connection->InArea()->Block(1)}));
+}
+
 TEST_F(ConnectionPresenceTest, SettingsGoThroughTheirFields) {
   connection->SetTimeCode(3);
   connection->SetTimeAsHour(true);

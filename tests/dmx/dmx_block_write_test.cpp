@@ -149,5 +149,19 @@ TEST_F(DmxBlockWriteTest, WriteSpanSkipsBlocksOutsideTheSpan) {
   EXPECT_EQ(dataCalls, 1);
 }
 
+TEST_F(DmxBlockWriteTest, WriteSpanNotesItsSenderOnTheBlocksItWrites) {
+  EXPECT_FALSE(block->LastSender().has_value());
+  area->Block(0)->SetUniverse(0);
+  area->Block(1)->SetUniverse(2000);
+  const platform::Ipv4Address sender(10, 0, 0, 7);
+  const std::vector<std::uint8_t> levels(10, 0x55);
+  area->WriteSpan(0, levels, sender);
+  EXPECT_EQ(area->Block(0)->LastSender(), sender);
+  EXPECT_FALSE(area->Block(1)->LastSender().has_value());
+  // A writer that does not know the sender says so.
+  area->WriteSpan(0, levels);
+  EXPECT_FALSE(area->Block(0)->LastSender().has_value());
+}
+
 }  // namespace
 }  // namespace kyt::test

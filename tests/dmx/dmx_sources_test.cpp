@@ -167,7 +167,7 @@ TEST_F(DmxSourcesTest, BlockTexts) {
   EXPECT_EQ(In(0).Sources()->GetName(), "Desk.DmxBlock.1 DMX Sources");
 }
 
-TEST_F(DmxSourcesTest, RowAndObjectMenusOfferShowBlockContentWhichDoesNothing) {
+TEST_F(DmxSourcesTest, RowAndObjectMenusOfferShowBlockContentWhichWithoutAWindowChangesNothing) {
   for (int kind : {mkRow, mkObject, mkField}) {
     SCOPED_TRACE(kind);
     TVornMenuItems menu;

@@ -70,6 +70,16 @@ TEST_F(PoolProtocolTest, WholeUniversesReachEveryBlockWithTheirGroupAndUniverseO
   EXPECT_TRUE(pool->IsEnabled()) << "a received universe marks the protocol detected";
 }
 
+TEST_F(PoolProtocolTest, BlocksNoteTheSenderOfTheLastUniverse) {
+  TDmxBlock& block = Block(Out(), 0, 3, 7);
+  const platform::Ipv4Address first(10, 0, 0, 7);
+  const platform::Ipv4Address second(10, 0, 0, 8);
+  Hear(EncodePoolUniverse(3, 7, test::RampUniverse(), false), Group(3), first);
+  EXPECT_EQ(block.LastSender(), first);
+  Hear(EncodePoolUniverse(3, 7, test::RampUniverse(), false), Group(3), second);
+  EXPECT_EQ(block.LastSender(), second) << "repeated levels still name who sent them";
+}
+
 TEST_F(PoolProtocolTest, SlotRunsShortRawUniversesAndForeignDatagramsChangeNothing) {
   TDmxBlock& block = Block(Out(), 0, 1, 2);
   Bytes raw516 = EncodePoolRawUniverse(1, 2, 0, test::RampUniverse());

@@ -119,9 +119,13 @@ TEST_F(StatusListTest, WatchWithoutObjectListenerOrMasksDoesNothing) {
 TEST_F(StatusListTest, NothingIsDeliveredAfterObjectGoneEvenWithBitsPending) {
   list.Watch(object.get(), &a, Bit3, 0);
   list.Watch(object.get(), &b, Bit3, 0);
+  EXPECT_TRUE(list.Watches(object.get(), &a));
+  EXPECT_FALSE(list.Watches(object.get(), &c));
   object->SetStatusBit(3, true);
+  const TRealTime* gone = object.get();
   object.reset();  // destruction tells the status list
   EXPECT_EQ(list.Count(), 0u);
+  EXPECT_FALSE(list.Watches(gone, &a)) << "a watch tells its listener that the object went";
   Tick();
   EXPECT_TRUE(a.Heard.empty());
   EXPECT_TRUE(b.Heard.empty());

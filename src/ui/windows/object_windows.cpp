@@ -4,8 +4,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "dmx/dmx_block.h"
 #include "model/vorn_object.h"
 #include "ui/props/frame_registry.h"
+#include "ui/monitor/universe_monitors.h"
 #include "ui/props/props_frame.h"
 #include "ui/windows/general_browser.h"
 #include "ui/windows/window_geometry.h"
@@ -21,9 +23,11 @@ QString ShortClassName(const QObject& object) {
 
 }  // namespace
 
-TObjectWindows::TObjectWindows(QWidget& owner, const TFrameRegistry& frames) : owner_(owner), frames_(frames) {}
+TObjectWindows::TObjectWindows(QWidget& owner, const TFrameRegistry& frames)
+    : owner_(owner), frames_(frames), monitors_(std::make_unique<TUniverseMonitors>(owner, frames.Context())) {}
 
 TObjectWindows::~TObjectWindows() {
+  monitors_.reset();
   for (auto& [object, window] : editors_) delete window.data();
   for (QPointer<QWidget>& window : browsers_) delete window.data();
 }
@@ -73,6 +77,10 @@ QWidget* TObjectWindows::MakeEditor(TVornObject& object) {
   window->adjustSize();
   RememberGeometry(*window);
   return window;
+}
+
+void TObjectWindows::ShowContent(TVornObject& object) {
+  if (auto* block = dynamic_cast<TDmxBlock*>(&object)) monitors_->Show(*block);
 }
 
 void TObjectWindows::Explore(TVornObject& object) {

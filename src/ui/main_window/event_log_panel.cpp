@@ -170,6 +170,12 @@ TEventLogPanel::~TEventLogPanel() {
   shown_->setSourceModel(nullptr);
 }
 
+QSize TEventLogPanel::sizeHint() const {
+  constexpr int ShownRows = 5;
+  const int rows = table_->horizontalHeader()->sizeHint().height() + ShownRows * table_->verticalHeader()->defaultSectionSize();
+  return {QWidget::sizeHint().width(), node_->sizeHint().height() + rows + 2 * table_->frameWidth() + 4};
+}
+
 void TEventLogPanel::Add(const TNodeEvent& event) { Add(TLoggedNodeEvent{std::chrono::system_clock::now(), event}); }
 
 void TEventLogPanel::Add(TLoggedNodeEvent entry) {

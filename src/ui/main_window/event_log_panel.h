@@ -28,6 +28,9 @@ class TEventLogPanel final : public QWidget {
   explicit TEventLogPanel(std::size_t capacity = TNodeEventLog::DefaultCapacity, QWidget* parent = nullptr);
   ~TEventLogPanel() override;
 
+  // A few rows high: the tree above it takes the rest of the window.
+  QSize sizeHint() const override;
+
   // Takes an event, stamped now; it is shown with the next batch.
   void Add(const TNodeEvent& event);
   void Add(TLoggedNodeEvent entry);

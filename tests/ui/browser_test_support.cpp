@@ -2,14 +2,12 @@
 
 #include <QCoreApplication>
 #include <QStandardPaths>
+#include "widget_application.h"
 
 namespace kyt::test {
 
 void BrowserTest::SetUpTestSuite() {
-  static int argc = 1;
-  static char name[] = "ui_tests";
-  static char* argv[] = {name, nullptr};
-  if (!QApplication::instance()) new QApplication(argc, argv);
+  EnsureWidgetApplication();
   // Windows remember their geometry in the settings: the test folder, not the user's.
   QStandardPaths::setTestModeEnabled(true);
 }

@@ -9,16 +9,14 @@
 #include "platform/fake/fake_dispatcher.h"
 #include "platform/fake/fake_timer_queue.h"
 #include "platform/fake/manual_clock.h"
+#include "../widget_application.h"
 
 namespace kyt::test {
 
 class ControlsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "ui_controls_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
+    EnsureWidgetApplication();
   }
   void SetUp() override { center.InstallNotification(); }
   void TearDown() override { center.UninstallNotification(); }

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "ui/dialogs/distribute_dialog.h"
+#include "../widget_application.h"
 
 namespace kyt::test {
 namespace {
@@ -19,10 +20,7 @@ using platform::Ipv4Address;
 class DistributeDialogTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "ui_dialogs_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
+    EnsureWidgetApplication();
   }
 
   // Clicks "Ok" with the address typed; true when the dialog closed with OK.

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "ui/dialogs/set_ip_dialog.h"
+#include "../widget_application.h"
 
 namespace kyt::test {
 namespace {
@@ -26,10 +27,7 @@ using Octets = std::array<const char*, 4>;
 class SetIpDialogTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "ui_dialogs_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
+    EnsureWidgetApplication();
   }
 
   void SetUp() override {

@@ -19,6 +19,7 @@
 #include "model/sobject.h"
 #include "platform/ini_file_store.h"
 #include "ui/frames/kyt_boxes_frame.h"
+#include "../widget_application.h"
 
 namespace kyt::test {
 namespace {
@@ -28,10 +29,7 @@ using platform::Ipv4Address;
 class KytBoxesFrameTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "ui_frames_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
+    EnsureWidgetApplication();
   }
 
   void SetUp() override {

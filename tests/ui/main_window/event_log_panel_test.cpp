@@ -5,6 +5,7 @@
 #include <QClipboard>
 
 #include "ui/main_window/event_log_panel.h"
+#include "../widget_application.h"
 
 namespace kyt::test {
 namespace {
@@ -23,10 +24,7 @@ std::vector<int> Seconds(const TNodeEventLog& log) {
 class EventLogPanelTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "ui_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
+    EnsureWidgetApplication();
   }
 };
 

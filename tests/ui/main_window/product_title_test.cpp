@@ -4,15 +4,13 @@
 #include <QApplication>
 
 #include "ui/main_window/product_title.h"
+#include "../widget_application.h"
 
 namespace kyt::test {
 namespace {
 
 TEST(ProductTitle, OnlyANameOfMoreThanOneCharacterBecomesTheTitle) {
-  static int argc = 1;
-  static char name[] = "ui_tests";
-  static char* argv[] = {name, nullptr};
-  if (!QApplication::instance()) new QApplication(argc, argv);
+  EnsureWidgetApplication();
   const QString before = QGuiApplication::applicationDisplayName();
 
   QGuiApplication::setApplicationDisplayName("untouched");

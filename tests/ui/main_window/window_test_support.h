@@ -32,16 +32,14 @@
 #include "ui/main_window/kyt_browser_app.h"
 #include "usb_dmx/register_usb_dmx.h"
 #include "usb_dmx/usb_dmx_devices.h"
+#include "../widget_application.h"
 
 namespace kyt::test {
 
 class WindowTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "kyt-window-tests";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
+    EnsureWidgetApplication();
     // Windows remember their geometry in the settings: the test folder, not the user's.
     QStandardPaths::setTestModeEnabled(true);
     RegisterConnectionTypes();

@@ -165,6 +165,9 @@ void WriteCommandLineSeeds(const fs::path& root) {
     return joined;
   };
   corpus.Add("discover", line({"discover", "--seconds", "2", "--json", "--poll", "10.0.0.7", "--max-nodes", "100"}));
+  corpus.Add("watch", line({"watch", "--seconds", "5", "--json"}));
+  corpus.Add("export", line({"export", "--mac", "02:4B:59:10:00:01", "--mac", "02:4B:59:80:00:02"}));
+  corpus.Add("import", line({"import", "show.json", "--mac", "02:4B:59:10:00:01", "--dry-run", "--yes"}));
   corpus.Add("set-ip", line({"set-ip", "--mac", "02:4B:59:10:00:01", "--ip", "127.0.2.9", "--mask", "255.0.0.0", "--dhcp", "0"}));
   corpus.Add("port", line({"port", "--mac", "024b59100001", "--port", "2", "--mode", "DMX Out", "--universe", "7",
                            "--unicast", "10.0.0.9", "--interface", "127.0.0.1"}));
@@ -177,7 +180,8 @@ void WriteCommandLineSeeds(const fs::path& root) {
                                "2", "--interval", "40"}));
   corpus.Add("midi-listen", line({"midi", "listen", "--in", "Through", "--seconds", "2", "--json"}));
   corpus.Add("kytsim", line({"--kyt2", "2", "--kyt8", "1", "--uninit", "1", "--base-ip", "127.0.1.1", "--port",
-                             "1:1:4:0:3", "--name", "Sim #", "--firmware", "1.5.4.0", "--interval", "500"}));
+                             "1:1:4:0:3", "--name", "Sim #", "--firmware", "1.5.4.0", "--interval", "500",
+                             "--commands", "ignore"}));
   corpus.Add("console-list", line({"console", "list", "--seconds", "2", "--json", "--interface", "lo"}));
   corpus.Add("consolesim", line({"--count", "2", "--base-ip", "127.0.2.1", "--network", "1", "--role", "backup",
                                  "--stream-size", "1000", "--log", "/tmp/x", "--duration", "5"}));

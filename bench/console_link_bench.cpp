@@ -217,11 +217,7 @@ void PrintFigures(const RatioReporter& reporter) {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  if (!kyt::bench::OnlyLoopbackHere()) {
-    std::fprintf(stderr, "bench_console_link opens real sockets: run it inside a private network namespace "
-                         "(make bench, or tools/netns-run)\n");
-    return 2;
-  }
+  if (kyt::bench::RefusedOutsidePrivateNetwork("bench_console_link")) return 2;
   kyt::bench::RatioReporter reporter;
   if (!kyt::bench::RunBenchmarks(argc, argv, &reporter)) return 1;
   kyt::bench::PrintFigures(reporter);

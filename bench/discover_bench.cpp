@@ -114,11 +114,7 @@ BENCHMARK(BM_Discover)
 int main(int argc, char** argv) {
   using namespace kyt::bench;
   QCoreApplication application(argc, argv);
-  if (!OnlyLoopbackHere()) {
-    std::fprintf(stderr, "bench_discover: this network has more than loopback; run it inside a private network "
-                         "namespace (tools/netns-run, or make bench)\n");
-    return 125;
-  }
+  if (RefusedOutsidePrivateNetwork("bench_discover")) return 125;
   if (!kyt::bench::RunBenchmarks(argc, argv)) return 1;
   std::printf("\nkytctl discover, default (one status period and a margin) against --seconds 3:\n");
   for (const int nodes : {6, 5000}) {

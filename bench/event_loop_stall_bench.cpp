@@ -232,12 +232,7 @@ BENCHMARK(BM_WindowWith20000Nodes)->UseManualTime()->Iterations(1)->Unit(benchma
 int main(int argc, char** argv) {
   using namespace kyt::bench;
   const std::unique_ptr<QApplication> application = StartApplication(argc, argv);
-  if (!OnlyLoopbackHere()) {
-    std::fprintf(stderr,
-                 "bench_event_loop_stall: this network has more than loopback; run it inside a private network "
-                 "namespace (tools/netns-run, or make bench)\n");
-    return 125;
-  }
+  if (RefusedOutsidePrivateNetwork("bench_event_loop_stall")) return 125;
   if (!RunBenchmarks(argc, argv)) return 1;
 
   std::printf("\nEvent loop, gaps between the ticks of a %lld ms timer, and replies the kernel dropped:\n",

@@ -5,4 +5,8 @@ namespace kyt::bench {
 
 bool OnlyLoopbackHere();
 
+// True (after saying why on stderr, naming the program) when this network has more than loopback
+// and the benchmark must not run.
+bool RefusedOutsidePrivateNetwork(const char* program);
+
 }  // namespace kyt::bench

@@ -19,7 +19,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QNetworkInterface>
 #include <QTimer>
 
 #include <array>
@@ -30,6 +29,7 @@
 #include <vector>
 
 #include "bench_runner.h"
+#include "loopback_only.h"
 #include "dmx/dmx_area.h"
 #include "ethernet_dmx/pool_packet.h"
 #include "ethernet_dmx/register_ethernet_dmx.h"
@@ -48,12 +48,6 @@ constexpr auto ShowLength = 3s;
 constexpr int FloodDatagrams = 100'000;
 constexpr platform::Ipv4Address Loopback{127, 0, 0, 1};
 constexpr std::uint8_t Group = 0;
-
-bool OnlyLoopbackHere() {
-  for (const QNetworkInterface& interface : QNetworkInterface::allInterfaces())
-    if (!(interface.flags() & QNetworkInterface::IsLoopBack)) return false;
-  return true;
-}
 
 double ThreadCpuSeconds() {
   timespec now{};
@@ -240,11 +234,7 @@ void PrintFigures(const RatioReporter& reporter) {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  if (!kyt::bench::OnlyLoopbackHere()) {
-    std::fprintf(stderr, "bench_pool_receive opens real sockets: run it inside a private network namespace "
-                         "(make bench, or tools/netns-run)\n");
-    return 2;
-  }
+  if (kyt::bench::RefusedOutsidePrivateNetwork("bench_pool_receive")) return 2;
   kyt::bench::RatioReporter reporter;
   if (!kyt::bench::RunBenchmarks(argc, argv, &reporter)) return 1;
   kyt::bench::PrintFigures(reporter);

@@ -68,10 +68,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: soak_window SECONDS MAX_NODES REAL_NODES\n");
     return 2;
   }
-  if (!OnlyLoopbackHere()) {
-    std::fprintf(stderr, "soak_window: this network has more than loopback; run it through tools/netns-run\n");
-    return 125;
-  }
+  if (RefusedOutsidePrivateNetwork("soak_window")) return 125;
 
   platform::QtUdpSocketFactory sockets;
   WindowRig rig(sockets);

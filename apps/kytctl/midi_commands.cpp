@@ -1,11 +1,11 @@
 #include "midi_commands.h"
 
-#include <cstdio>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/hex_text.h"
 #include "platform/json_text.h"
 #include "midi/midi_in_port.h"
 #include "midi/midi_out_port.h"
@@ -97,12 +97,7 @@ int Listen(const MidiOptions& options, MidiSession& session) {
       for (std::size_t i = 0; i < message.size(); ++i) session.Out << (i ? "," : "") << int{message[i]};
       session.Out << "]}\n";
     } else {
-      for (std::size_t i = 0; i < message.size(); ++i) {
-        char hex[4];
-        std::snprintf(hex, sizeof hex, "%02X", message[i]);
-        session.Out << (i ? " " : "") << hex;
-      }
-      session.Out << "\n";
+      session.Out << platform::HexBytes(message, ' ') << "\n";
     }
     const bool lastPiece = message.size() >= 2 && message[0] == MtcQuarterFrameStatus && (message[1] >> 4) == 7;
     if (!lastPiece) return;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "dmx/dmx_area.h"
 #include "dmx/dmx_block.h"
@@ -27,34 +28,25 @@ T ValueAs(const void* value) {
 // The port of a port field id with the given base, or -1.
 int PortOf(std::int32_t fieldId, int base) { return fieldId >= base && fieldId < base + 8 ? fieldId - base : -1; }
 
-// The port fields whose values have limits, by kind and id base.
-struct TLimitedField {
-  TSFieldKind Kind;
-  int Base;
-  TPortSetting Setting;
-};
-constexpr TLimitedField LimitedFields[] = {
-    {FK_Word, KytPortField_Subnet, TPortSetting::Subnet},
-    {FK_Word, KytPortField_Universe, TPortSetting::Universe},
-    {FK_Word, KytPortField_Size, TPortSetting::Size},
-    {FK_ByteKind, KytPortField_Protocol, TPortSetting::Protocol},
-    {FK_ByteKind, KytPortField_Mode, TPortSetting::Mode},
-};
-
 // "Port 2: Universe 3": how the events name what happened on a port.
 std::string OnPort(int port, const std::string& text) { return "Port " + std::to_string(port + 1) + ": " + text; }
 
-// The port fields edited in place, by kind and id base, and the edit each stands for. In offset
-// mode the universe field holds the offset, which the node keeps in the same place.
+// The port fields edited in place, by kind and id base: the edit each stands for, and the setting
+// whose limits its values have, if any. In offset mode the universe field holds the offset, which
+// the node keeps in the same place.
 struct TEditedField {
   TSFieldKind Kind;
   int Base;
   TPortEdit Edit;
+  std::optional<TPortSetting> Limited;
 };
 constexpr TEditedField EditedFields[] = {
-    {FK_ByteKind, KytPortField_Mode, TPortEdit::Mode},      {FK_ByteKind, KytPortField_Protocol, TPortEdit::Protocol},
-    {FK_Word, KytPortField_Subnet, TPortEdit::Subnet},      {FK_Word, KytPortField_Universe, TPortEdit::Universe},
-    {FK_Word, KytPortField_Size, TPortEdit::Size},          {FK_Bool, KytPortField_OffsetMode, TPortEdit::OffsetMode},
+    {FK_ByteKind, KytPortField_Mode, TPortEdit::Mode, TPortSetting::Mode},
+    {FK_ByteKind, KytPortField_Protocol, TPortEdit::Protocol, TPortSetting::Protocol},
+    {FK_Word, KytPortField_Subnet, TPortEdit::Subnet, TPortSetting::Subnet},
+    {FK_Word, KytPortField_Universe, TPortEdit::Universe, TPortSetting::Universe},
+    {FK_Word, KytPortField_Size, TPortEdit::Size, TPortSetting::Size},
+    {FK_Bool, KytPortField_OffsetMode, TPortEdit::OffsetMode, std::nullopt},
 };
 
 }  // namespace
@@ -299,12 +291,13 @@ void TKytBox::ReportPortChanges(int port, const TKytPortRecord& before) {
   TKytBoxes* boxes = Boxes();
   if (!settingsReceived_ || !boxes || !boxes->WantsNodeEvents()) return;
   const TKytPortRecord& reported = ports_[port].Reported;
+  const TPortFrameLayout layout = PortFrameLayout(*this, port);
   std::string changes;
   for (const TPortEdit edit : {TPortEdit::Mode, TPortEdit::Protocol, TPortEdit::Subnet, TPortEdit::Universe,
                                TPortEdit::Size, TPortEdit::OffsetMode, TPortEdit::Termination, TPortEdit::Unicast}) {
     const std::int64_t value = ReportedEditValue(edit, reported);
     if (value != ReportedEditValue(edit, before))
-      changes += (changes.empty() ? "" : ", ") + PortEditText(PortFrameLayout(*this, port), edit, value);
+      changes += (changes.empty() ? "" : ", ") + PortEditText(layout, edit, value);
   }
   if (!changes.empty()) ReportEvent(TNodeEventKind::Changed, OnPort(port, changes));
 }
@@ -404,9 +397,9 @@ std::string TKytBox::PortRefusal(TPortSetting setting, int port, std::int64_t va
 }
 
 std::string TKytBox::RefusalReason(TSFieldKind kind, std::int32_t fieldId, std::int64_t value) const {
-  for (const TLimitedField& field : LimitedFields) {
+  for (const TEditedField& field : EditedFields) {
     const int p = PortOf(fieldId, field.Base);
-    if (kind == field.Kind && HasPort(p)) return PortRefusal(field.Setting, p, value);
+    if (field.Limited && kind == field.Kind && HasPort(p)) return PortRefusal(*field.Limited, p, value);
   }
   return {};
 }
@@ -647,10 +640,10 @@ TFieldEmphasis TKytBox::FieldEmphasis(TSFieldKind kind, std::int32_t fieldId) {
     if (kind != field.Kind || !HasPort(port)) continue;
     if (const TPendingEdit* waiting = pending_->Waiting(port, field.Edit)) {
       emphasis.Tentative = true;
-      emphasis.Hint = "Waiting for the node: " + waiting->Text;
+      emphasis.Hint = WaitingMessage(waiting->Text);
     } else if (const TPendingEdit* failed = pending_->Failed(port, field.Edit)) {
       emphasis.Alert = true;
-      emphasis.Hint = "The node did not take " + failed->Text + ".";
+      emphasis.Hint = NotTakenMessage(failed->Text);
     }
   }
   return emphasis;

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <utility>
 
 #include "dmx/dmx_area.h"
 #include "ethernet_dmx/pool_packet.h"
 #include "kyt/datagram_digest.h"
 #include "model/log_sink.h"
+#include "platform/hex_text.h"
 #include "platform/clock.h"
 #include "platform/settings_store.h"
 
@@ -25,12 +25,8 @@ constexpr std::size_t DatagramsPerTurn = 64;
 void TraceDatagram(const char* what, const platform::UdpEndpoint& peer, std::span<const std::uint8_t> bytes) {
   constexpr std::size_t ShownBytes = 24;
   std::string line = std::string(what) + " " + std::to_string(bytes.size()) + " bytes " +
-                     (what[0] == 's' ? "to " : "from ") + peer.Address.ToString() + ":" + std::to_string(peer.Port) + ":";
-  char hex[4];
-  for (std::size_t i = 0; i < std::min(bytes.size(), ShownBytes); ++i) {
-    std::snprintf(hex, sizeof hex, " %02X", bytes[i]);
-    line += hex;
-  }
+                     (what[0] == 's' ? "to " : "from ") + peer.Address.ToString() + ":" + std::to_string(peer.Port) +
+                     ": " + platform::HexBytes(bytes.first(std::min(bytes.size(), ShownBytes)), ' ');
   if (bytes.size() > ShownBytes) line += " ...";
   TraceLine(TLogModule::Nodes, line);
 }

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <span>
 
+#include "platform/hex_text.h"
+
 namespace kyt {
 namespace {
 
@@ -12,17 +14,6 @@ std::optional<std::uint8_t> HexDigit(char digit) {
   if (digit >= 'a' && digit <= 'f') return static_cast<std::uint8_t>(digit - 'a' + 10);
   if (digit >= 'A' && digit <= 'F') return static_cast<std::uint8_t>(digit - 'A' + 10);
   return std::nullopt;
-}
-
-std::string JoinHex(std::span<const std::uint8_t> bytes) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string text;
-  for (std::uint8_t byte : bytes) {
-    if (!text.empty()) text += ':';
-    text += kDigits[byte >> 4];
-    text += kDigits[byte & 0xF];
-  }
-  return text;
 }
 
 }  // namespace
@@ -58,8 +49,8 @@ std::optional<MacAddress> ParseMac(std::string_view text) {
   return mac;
 }
 
-std::string FormatMac(const MacAddress& mac) { return JoinHex(mac); }
+std::string FormatMac(const MacAddress& mac) { return platform::HexBytes(mac, ':'); }
 
-std::string FormatShortMac(const MacAddress& mac) { return JoinHex(std::span(mac).subspan(3)); }
+std::string FormatShortMac(const MacAddress& mac) { return platform::HexBytes(std::span(mac).subspan(3), ':'); }
 
 }  // namespace kyt

@@ -56,6 +56,10 @@ std::string PortEditText(const TPortFrameLayout& layout, TPortEdit edit, std::in
   return {};
 }
 
+std::string WaitingMessage(const std::string& edits) { return "Waiting for the node: " + edits; }
+
+std::string NotTakenMessage(const std::string& edits) { return "The node did not take " + edits + "."; }
+
 void TPendingEdits::Sent(TPendingEdit edit) {
   const auto same = [&edit](const TPendingEdit& e) { return SameSetting(e, edit.Port, edit.What); };
   std::erase_if(waiting_, same);

@@ -26,6 +26,10 @@ std::int64_t UnicastEditValue(bool on, platform::Ipv4Address address);
 // How the operator reads an edit of a port laid out as `layout`: "Universe 3", "Mode DMX Out",
 // "ShowNet", "Unicast to 10.0.0.9"; subnets and universes on the scale the port shows them.
 std::string PortEditText(const TPortFrameLayout& layout, TPortEdit edit, std::int64_t wanted);
+// What the operator is told of edits (their texts joined): "Waiting for the node: Universe 3",
+// "The node did not take Universe 3.".
+std::string WaitingMessage(const std::string& edits);
+std::string NotTakenMessage(const std::string& edits);
 
 struct TPendingEdit {
   int Port = 0;

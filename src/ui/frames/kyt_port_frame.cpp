@@ -220,8 +220,8 @@ void TKytPortFrame::ShowPendingEdits() {
   const TPendingEdits* pending = node_->PendingEdits();
   const std::string waiting = pending ? pending->WaitingText(port_) : std::string();
   const std::string failed = pending ? pending->FailedText(port_) : std::string();
-  if (!waiting.empty()) ShowEditState("Waiting for the node: " + QString::fromStdString(waiting), false);
-  else if (!failed.empty()) ShowEditState("The node did not take " + QString::fromStdString(failed) + ".", true);
+  if (!waiting.empty()) ShowEditState(QString::fromStdString(WaitingMessage(waiting)), false);
+  else if (!failed.empty()) ShowEditState(QString::fromStdString(NotTakenMessage(failed)), true);
   // A refusal the frame found itself stays until the next edit or node.
   else if (!editState_->property("refused").toBool()) ShowEditState({}, false);
 }

@@ -61,11 +61,11 @@ int Apply(const std::vector<TNodePlan>& plan, Session& s) {
   const std::int64_t boundMs = (changes + 1) * std::chrono::milliseconds(kKytAliveTimeout).count();
   s.WaitUntil([&apply] { return apply.Finished(); }, static_cast<int>(std::min<std::int64_t>(boundMs, INT32_MAX)));
 
-  int counts[3] = {};
-  for (const TApplyResult& result : apply.Results()) ++counts[static_cast<int>(result.Outcome)];
-  s.Out << "applied: " << counts[0] << " confirmed, " << counts[1] << " refused, " << counts[2] << " timed out\n";
-  if (counts[static_cast<int>(TApplyOutcome::Refused)]) return ExitRefused;
-  if (counts[static_cast<int>(TApplyOutcome::TimedOut)] || !apply.Finished()) return ExitNotConfirmed;
+  const TApplyCounts counts = CountOutcomes(apply.Results());
+  s.Out << "applied: " << counts.Confirmed << " confirmed, " << counts.Refused << " refused, " << counts.TimedOut
+        << " timed out\n";
+  if (counts.Refused) return ExitRefused;
+  if (counts.TimedOut || !apply.Finished()) return ExitNotConfirmed;
   return ExitOk;
 }
 

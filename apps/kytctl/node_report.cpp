@@ -17,8 +17,8 @@ const char* JsonBool(bool value) { return value ? "true" : "false"; }
 std::string PortJson(const TKytBox& node, int p) {
   const TKytPortRecord& r = node.Ports()[static_cast<std::size_t>(p)].Reported;
   const std::uint8_t mode = WithoutBit7(r.Mode);
-  std::string json = "{\"mode\":" + JsonString(std::string(ModeName(mode)));
-  json += ",\"protocol\":" + JsonString(std::string(ProtocolName(node.ReportedProtocol(p), mode == pmDmxOut)));
+  std::string json = "{\"mode\":" + JsonString(ModeName(mode));
+  json += ",\"protocol\":" + JsonString(ProtocolName(node.ReportedProtocol(p), mode == pmDmxOut));
   json += ",\"subnet\":" + std::to_string(r.Subnet);
   json += ",\"universe\":" + std::to_string(r.Universe);
   json += std::string(",\"offsetMode\":") + JsonBool(r.OffsetMode != 0);
@@ -44,7 +44,7 @@ std::string PendingJson(const TKytBox* node) {
 
 std::string NodeJson(TCustomKytBox& node) {
   const auto* box = dynamic_cast<const TKytBox*>(&node);
-  std::string json = "{\"model\":" + JsonString(std::string(node.ModelName()));
+  std::string json = "{\"model\":" + JsonString(node.ModelName());
   json += ",\"name\":" + JsonString(node.NameOrEmpty());
   json += ",\"caption\":" + JsonString(node.GetCaption());
   json += ",\"mac\":" + JsonString(FormatMac(node.Mac()));

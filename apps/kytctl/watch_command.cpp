@@ -16,7 +16,7 @@ constexpr int WatchStretchMs = 3'600'000;  // without --seconds, waits this long
 std::string NodeEventJson(const TLoggedNodeEvent& entry) {
   const TNodeEvent& e = entry.Event;
   return "{\"time\": " + JsonString(EventTimeText(entry.Time)) + ", \"event\": " +
-         JsonString(std::string(NodeEventKindText(e.Kind))) + ", \"mac\": " + JsonString(e.Mac) +
+         JsonString(NodeEventKindText(e.Kind)) + ", \"mac\": " + JsonString(e.Mac) +
          ", \"node\": " + JsonString(e.Node) + ", \"text\": " + JsonString(e.Text) + "}";
 }
 

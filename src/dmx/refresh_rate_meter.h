@@ -19,8 +19,6 @@ class TRefreshRateMeter {
   // Writes a second between the oldest look inside the window and the newest; 0 until two looks
   // lie apart in time.
   double UpdatesPerSecond() const;
-  // Forgets every look, as after the block was replaced.
-  void Reset() { looks_.clear(); }
 
  private:
   struct Look {

@@ -7,6 +7,18 @@
 #include "kyt/port_limits.h"
 
 namespace kyt {
+
+TApplyCounts CountOutcomes(const std::vector<TApplyResult>& results) {
+  TApplyCounts counts;
+  for (const TApplyResult& result : results) {
+    switch (result.Outcome) {
+      case TApplyOutcome::Confirmed: ++counts.Confirmed; break;
+      case TApplyOutcome::Refused: ++counts.Refused; break;
+      case TApplyOutcome::TimedOut: ++counts.TimedOut; break;
+    }
+  }
+  return counts;
+}
 namespace {
 
 // A node restarts when it takes network settings: its answer may take up to the alive time-out.

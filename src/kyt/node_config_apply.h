@@ -29,6 +29,14 @@ struct TApplyResult {
 
 };
 
+// How many results ended each way.
+struct TApplyCounts {
+  int Confirmed = 0;
+  int Refused = 0;
+  int TimedOut = 0;
+};
+TApplyCounts CountOutcomes(const std::vector<TApplyResult>& results);
+
 class TNodeConfigApply {
  public:
   // The nodes are looked up by MAC at every step, so a node that leaves the collection meanwhile

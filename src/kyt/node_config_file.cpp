@@ -49,7 +49,7 @@ std::string PortJson(const TPortConfig& port) {
 
 std::string NodeJson(const TNodeConfig& node) {
   std::string json = "    {\n";
-  json += "      \"model\": " + JsonString(std::string(ModelName(node.Model))) + ",\n";
+  json += "      \"model\": " + JsonString(ModelName(node.Model)) + ",\n";
   json += "      \"mac\": " + JsonString(FormatMac(node.Mac)) + ",\n";
   json += "      \"firmware\": " + JsonString(node.Firmware) + ",\n";
   json += "      \"name\": " + JsonString(node.Name) + ",\n";
@@ -199,7 +199,7 @@ std::optional<TNodeConfig> ReadNode(DocumentReader& r, const JsonValue& json, co
     return r.Fail(place + ".name", "control characters cannot be part of a node name"), std::nullopt;
   if (const std::string carried = NameAsCarried(platform::TrimBlanks(*name)); carried != *name)
     return r.Fail(place + ".name", "the node would be named " + InQuotes(carried) +
-                                       " (at most 31 characters, Latin-1, no blanks at the ends)"),
+                                       " (at most " + std::to_string(kKytMaxNameLength) + " characters, Latin-1, no blanks at the ends)"),
            std::nullopt;
   node.Name = *name;
 
@@ -258,7 +258,6 @@ std::string WriteNodeConfigDocument(const std::vector<TNodeConfig>& nodes) {
 }
 
 TNodeConfigReadResult ReadNodeConfigDocument(std::string_view text) {
-  if (text.size() > NodeConfigMaxBytes) return {std::nullopt, NotADocument(TooLarge(text.size()))};
   const platform::JsonReadResult parsed = platform::ReadJson(text, {NodeConfigMaxBytes, MaxDocumentDepth});
   if (!parsed.Value) return {std::nullopt, NotADocument(parsed.Error)};
   const JsonValue& document = *parsed.Value;

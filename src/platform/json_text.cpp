@@ -4,7 +4,7 @@
 
 namespace kyt::platform {
 
-std::string JsonString(const std::string& text) {
+std::string JsonString(std::string_view text) {
   std::string out = "\"";
   for (const unsigned char c : text) {
     switch (c) {

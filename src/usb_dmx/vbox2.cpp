@@ -92,6 +92,8 @@ void TVbox2::OpenAreas() {
 }
 
 void TVbox2::StartWorkers() {
+  // Workers already running are joined first: they read the flag replaced below.
+  StopWorkers();
   if (!device_ || deviceClosed_.load(std::memory_order_acquire)) return;
   stop_.Reset();
   greeted_ = false;

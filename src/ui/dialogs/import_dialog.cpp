@@ -85,9 +85,9 @@ void TImportDialog::ShowResult(const TApplyResult& result) {
 }
 
 void TImportDialog::ShowFinished() {
-  int counts[3] = {};
-  for (const TApplyResult& result : apply_->Results()) ++counts[static_cast<int>(result.Outcome)];
-  status_->setText(QString("Done: %1 confirmed, %2 refused, %3 timed out.").arg(counts[0]).arg(counts[1]).arg(counts[2]));
+  const TApplyCounts counts = CountOutcomes(apply_->Results());
+  status_->setText(
+      QString("Done: %1 confirmed, %2 refused, %3 timed out.").arg(counts.Confirmed).arg(counts.Refused).arg(counts.TimedOut));
 }
 
 }  // namespace kyt

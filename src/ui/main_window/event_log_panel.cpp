@@ -68,8 +68,10 @@ class TEventLogModel final : public QAbstractTableModel {
       case TimeColumn: return QString::fromStdString(EventTimeText(entry.Time));
       case NodeColumn: return QString::fromStdString(entry.Event.Node);
       case MacColumn: return QString::fromStdString(entry.Event.Mac);
-      case EventColumn: return QString::fromUtf8(NodeEventKindText(entry.Event.Kind).data(),
-                                                 static_cast<qsizetype>(NodeEventKindText(entry.Event.Kind).size()));
+      case EventColumn: {
+        const std::string_view kind = NodeEventKindText(entry.Event.Kind);
+        return QString::fromUtf8(kind.data(), static_cast<qsizetype>(kind.size()));
+      }
       case DetailsColumn: return QString::fromStdString(entry.Event.Text);
       default: return {};
     }

@@ -4,7 +4,7 @@
 #include <QFileDialog>
 #include <QMenu>
 
-#include <algorithm>
+#include <optional>
 #include <system_error>
 
 #include "kyt/kyt_boxes.h"

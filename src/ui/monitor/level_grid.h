@@ -4,12 +4,12 @@
 // channel. New levels repaint only the cells they change.
 #include <QImage>
 #include <QWidget>
-#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <optional>
 
 #include "dmx/dmx_block.h"
+#include "dmx/universe_watch.h"
 
 namespace kyt {
 
@@ -17,7 +17,7 @@ class TLevelGrid final : public QWidget {
  public:
   static constexpr int Columns = 32;
   static constexpr int Rows = 16;
-  using Changes = std::bitset<TDmxBlock::SlotCount>;
+  using Changes = TUniverseWatch::Changes;
 
   explicit TLevelGrid(QWidget* parent = nullptr);
 

@@ -109,7 +109,6 @@ QString TUniverseMonitor::SenderText() const { return sender_->text(); }
 QString TUniverseMonitor::RateText() const { return rate_->text(); }
 
 void TUniverseMonitor::UpdateTexts() {
-  if (!block_) return;
   const std::optional<platform::Ipv4Address> sender = block_->LastSender();
   const QString senderText =
       sender ? "Sender: " + QString::fromStdString(sender->ToString()) : QString("Sender: not known");
@@ -147,6 +146,8 @@ void TUniverseMonitor::Forget() {
 void TUniverseMonitor::HandleNotification(const TListenerMessage& message) {
   if (!block_ || destroying_) return;
   if (message.Msg != vnToBeDeleted && message.Msg != vnExchanged && message.Msg != vnStatusBits) return;
+  // Status bits of other objects concern no monitor: a pointer compare, before any lookup.
+  if (message.Msg == vnStatusBits && message.Obj != block_) return;
   // The owner chain is walked only while the block is known to be there.
   if (!BlockStillThere()) {
     Forget();
@@ -158,7 +159,7 @@ void TUniverseMonitor::HandleNotification(const TListenerMessage& message) {
       if (TVornObject::IsInChain(block_, message.Obj)) Forget();
       break;
     case vnStatusBits:
-      if (message.Obj == block_) UpdateTexts();
+      UpdateTexts();
       break;
     default:
       break;

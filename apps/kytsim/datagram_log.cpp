@@ -4,23 +4,13 @@
 
 #include "ethernet_dmx/pool_packet.h"
 #include "kyt/kyt_wire.h"
+#include "log_hex.h"
 
 namespace kyt::sim {
 namespace {
 
 std::string EndpointText(platform::UdpEndpoint endpoint) {
   return endpoint.Address.ToString() + ":" + std::to_string(endpoint.Port);
-}
-
-std::string Hex(std::span<const std::uint8_t> bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string text;
-  text.reserve(bytes.size() * 2);
-  for (std::uint8_t byte : bytes) {
-    text += kDigits[byte >> 4];
-    text += kDigits[byte & 0xF];
-  }
-  return text;
 }
 
 }  // namespace
@@ -38,7 +28,7 @@ std::string DatagramJsonLine(std::int64_t timeMs, platform::UdpEndpoint from, pl
       line += ",\"mac\":\"" + FormatMac(mac) + "\"";
     }
   }
-  line += ",\"hex\":\"" + Hex(bytes) + "\"}";
+  line += ",\"hex\":\"" + simulator::LogHex(bytes) + "\"}";
   return line;
 }
 

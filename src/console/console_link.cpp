@@ -1,6 +1,5 @@
 #include "console/console_link.h"
 
-#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -14,7 +13,6 @@ ConsoleLink::ConsoleLink(Services services, platform::InterfaceAddress interface
       interface_(CarrierInterface(interfaceAddress)),
       timing_(timing),
       ownNode_(NodeOfIpv4(interface_.Address)),
-      localNodes_{ownNode_},
       table_(std::make_shared<Table>()) {}
 
 ConsoleLink::~ConsoleLink() {
@@ -30,10 +28,6 @@ TVComm& ConsoleLink::Global() {
 void ConsoleLink::Close() { table_->Closing.store(true); }
 
 bool ConsoleLink::Closing() const { return table_->Closing.load(); }
-
-bool ConsoleLink::IsLocal(const IpxNode& node) const {
-  return std::find(localNodes_.begin(), localNodes_.end(), node) != localNodes_.end();
-}
 
 void ConsoleLink::SetUnknownRequestHandler(UnknownRequestHandler handler) {
   std::lock_guard lock(handlerMutex_);

@@ -16,7 +16,6 @@
 #include <memory>
 #include <mutex>
 #include <span>
-#include <vector>
 
 #include "console/automatic_socket_numbers.h"
 #include "console/channel_core.h"
@@ -61,7 +60,8 @@ class ConsoleLink {
   const platform::InterfaceAddress& Interface() const { return interface_; }
   AutomaticSocketNumbers& Numbers() { return numbers_; }
   IpxNode OwnNode() const { return ownNode_; }
-  bool IsLocal(const IpxNode& node) const;
+  // Whether the node is this computer's own.
+  bool IsLocal(const IpxNode& node) const { return node == ownNode_; }
 
   void SetUnknownRequestHandler(UnknownRequestHandler handler);
   void TellUnknownRequest(const IpxNode& requester, std::uint8_t channelNumber) const;
@@ -98,7 +98,6 @@ class ConsoleLink {
   LinkTiming timing_;
   AutomaticSocketNumbers numbers_;
   IpxNode ownNode_;
-  std::vector<IpxNode> localNodes_;
   std::shared_ptr<Table> table_;
   mutable std::mutex handlerMutex_;
   UnknownRequestHandler unknownRequest_;

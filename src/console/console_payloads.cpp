@@ -12,13 +12,6 @@ void WriteText(platform::ByteWriter& writer, std::string_view text, std::size_t 
   writer.Zeros(field - text.size());
 }
 
-template <std::size_t Size>
-std::array<std::uint8_t, Size> Fixed(std::vector<std::uint8_t>&& bytes) {
-  std::array<std::uint8_t, Size> out{};
-  std::copy_n(bytes.begin(), std::min(Size, bytes.size()), out.begin());
-  return out;
-}
-
 }  // namespace
 
 std::vector<std::uint8_t> EncodeDataPacket(const PacketHeader& header, const DataFields& fields,
@@ -60,7 +53,7 @@ std::array<std::uint8_t, kCommandPacketSize> EncodeCommandPacket(const PacketHea
   writer.U16Le(command.Value1);
   writer.U16Le(command.Value2);
   writer.U32Le(command.Value3);
-  return Fixed<kCommandPacketSize>(std::move(writer).Take());
+  return std::move(writer).TakeArray<kCommandPacketSize>();
 }
 
 std::optional<Command> DecodeCommandPacket(std::span<const std::uint8_t> packet) {
@@ -84,7 +77,7 @@ std::array<std::uint8_t, kChunkPayloadSize> EncodeChunk(const StreamChunk& chunk
   writer.U16Le(static_cast<std::uint16_t>(length));
   writer.U16Le(chunk.StreamId);
   writer.Bytes(std::span(chunk.Data).first(length));
-  return Fixed<kChunkPayloadSize>(std::move(writer).Take());
+  return std::move(writer).TakeArray<kChunkPayloadSize>();
 }
 
 std::optional<StreamChunk> DecodeChunk(std::span<const std::uint8_t> payload) {
@@ -124,7 +117,7 @@ std::array<std::uint8_t, kStringPayloadSize> EncodeStringPayload(std::uint32_t v
   writer.U32Le(value);
   writer.U8(static_cast<std::uint8_t>(bytes.size()));
   WriteText(writer, bytes, kMaxStringLength);
-  return Fixed<kStringPayloadSize>(std::move(writer).Take());
+  return std::move(writer).TakeArray<kStringPayloadSize>();
 }
 
 std::array<std::uint8_t, kNamePairPayloadSize> EncodeNamePair(const NamePair& pair) {
@@ -138,7 +131,7 @@ std::array<std::uint8_t, kNamePairPayloadSize> EncodeNamePair(const NamePair& pa
   WriteText(writer, first, kMaxPairNameLength);
   writer.U8(static_cast<std::uint8_t>(second.size()));
   WriteText(writer, second, kMaxPairNameLength);
-  return Fixed<kNamePairPayloadSize>(std::move(writer).Take());
+  return std::move(writer).TakeArray<kNamePairPayloadSize>();
 }
 
 }  // namespace kyt::console

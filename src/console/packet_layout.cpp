@@ -1,6 +1,5 @@
 #include "console/packet_layout.h"
 
-#include <algorithm>
 #include <string>
 
 #include "platform/byte_io.h"
@@ -11,13 +10,6 @@ namespace {
 // Byte 7 of every packet.
 constexpr std::uint8_t kMarker = 1;
 constexpr std::size_t kChannelNumberOffset = 28;
-
-template <std::size_t Size>
-std::array<std::uint8_t, Size> ToArray(std::vector<std::uint8_t>&& bytes) {
-  std::array<std::uint8_t, Size> out{};
-  std::copy_n(bytes.begin(), std::min(Size, bytes.size()), out.begin());
-  return out;
-}
 
 // The first 12 bytes shared by every layout.
 void WriteCommon(platform::ByteWriter& writer, std::uint16_t sequence, std::uint32_t linkId, std::uint8_t type,
@@ -35,7 +27,7 @@ std::array<std::uint8_t, kHeaderSize> EncodeHeader(const PacketHeader& header) {
   platform::ByteWriter writer(kHeaderSize);
   WriteCommon(writer, header.Sequence, header.LinkId, header.Type, header.PeerChannel);
   writer.Bytes(header.SenderNode);
-  return ToArray<kHeaderSize>(std::move(writer).Take());
+  return std::move(writer).TakeArray<kHeaderSize>();
 }
 
 std::optional<PacketHeader> DecodeHeader(std::span<const std::uint8_t> packet) {
@@ -52,7 +44,7 @@ std::optional<PacketHeader> DecodeHeader(std::span<const std::uint8_t> packet) {
 std::array<std::uint8_t, kReplySize> EncodeReply(const Reply& reply) {
   platform::ByteWriter writer(kReplySize);
   WriteCommon(writer, reply.Sequence, reply.LinkId, reply.Type, reply.Channel);
-  return ToArray<kReplySize>(std::move(writer).Take());
+  return std::move(writer).TakeArray<kReplySize>();
 }
 
 std::optional<Reply> DecodeReply(std::span<const std::uint8_t> packet) {
@@ -75,7 +67,7 @@ std::array<std::uint8_t, kConnectRequestSize> EncodeConnectRequest(const Connect
   writer.Zeros(kChannelNumberOffset - writer.Size());
   writer.U8(request.ChannelNumber);
   writer.Zeros(kConnectRequestSize - writer.Size());
-  return ToArray<kConnectRequestSize>(std::move(writer).Take());
+  return std::move(writer).TakeArray<kConnectRequestSize>();
 }
 
 std::optional<ConnectRequest> DecodeConnectRequest(std::span<const std::uint8_t> packet) {

@@ -23,7 +23,6 @@ TVComm::TVComm(ConsoleLink& link, Settings settings)
       slotSize_(settings.SlotSize),
       socket_(link.Sockets(), link.Interface(), link.Numbers(), link.Clock(), settings.SlotSize),
       received_(kReceiveSlots, true, static_cast<std::int32_t>(sizeof(RecordHead) + settings.SlotSize)),
-      receiveBuffer_(settings.SlotSize),
       record_(sizeof(RecordHead) + settings.SlotSize),
       workerRecord_(record_.size()) {
   core_->SetPeer({0, core_->PeerNode, settings.DestinationSocket});
@@ -66,6 +65,15 @@ void TVComm::StartReceiveWorker() {
   if (socket_.Opened() && !receiveWorker_) receiveWorker_ = MakeWorker(".AutoReceive", [this] { ReceivePass(); });
 }
 
+bool TVComm::PassMayRun(RunGate& gate) {
+  const int stopCheckMs = link_.Timing().StopCheckMs;
+  if (link_.Closing()) {
+    stop_.SleepFor(stopCheckMs);
+    return false;
+  }
+  return gate.WaitOpen(stopCheckMs);
+}
+
 void TVComm::SendNow(std::span<const std::uint8_t> packet) { link_.Send(core_->Id, packet, core_->Peer()); }
 
 void TVComm::SendTo(std::span<const std::uint8_t> packet, const IpxNode& node, std::uint16_t socket) {
@@ -76,24 +84,21 @@ void TVComm::SendTo(std::span<const std::uint8_t> packet, const IpxNode& node, s
 }
 
 void TVComm::TakeWaitingDatagrams() {
+  // Each datagram lands straight behind the head of the slot being filled.
+  const std::span<std::uint8_t> payload = std::span(record_).subspan(sizeof(RecordHead));
   RecordHead head;
-  while (const auto received = socket_.Receive(receiveBuffer_)) {
+  while (const auto received = socket_.Receive(payload)) {
     if (link_.Closing()) continue;
     head.Length = static_cast<std::uint32_t>(received->Length);
     head.Sender = received->Sender;
     std::memcpy(record_.data(), &head, sizeof head);
-    std::copy_n(receiveBuffer_.begin(), received->Length, record_.begin() + sizeof head);
     // Never waits: the main thread must not stall behind a busy worker.
     if (!received_.TryPut(record_.data())) core_->Count(&ChannelCounters::Dropped);
   }
 }
 
 void TVComm::ReceivePass() {
-  if (link_.Closing()) {
-    stop_.SleepFor(link_.Timing().StopCheckMs);
-    return;
-  }
-  if (!receiveGate_.WaitOpen(link_.Timing().StopCheckMs)) return;
+  if (!PassMayRun(receiveGate_)) return;
   std::vector<std::uint8_t>& record = workerRecord_;
   if (!TakeMail(received_, record.data(), receiveWaitMs_, stop_, receiveWaitMs_) || stop_.Stopped()) return;
   RecordHead head;

@@ -80,6 +80,9 @@ class TVComm {
   void StopWorkers();
   void StartReceiveWorker();
   std::unique_ptr<TVThread> MakeWorker(const std::string& suffix, std::function<void()> pass);
+  // How every worker pass begins: false (after a stop-check pause) while the link closes, or when
+  // `gate` stays shut for a stop check; true when the pass may go on.
+  bool PassMayRun(RunGate& gate);
 
   ConsoleLink& link_;
   std::shared_ptr<ChannelCore> core_;
@@ -97,7 +100,6 @@ class TVComm {
   const std::size_t slotSize_;
   TVIPXSocket socket_;
   TVMailBox received_;
-  std::vector<std::uint8_t> receiveBuffer_;  // main thread
   std::vector<std::uint8_t> record_;         // main thread: the slot being filled
   std::vector<std::uint8_t> workerRecord_;   // receive worker: the slot taken
   std::mutex eventMutex_;

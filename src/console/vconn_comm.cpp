@@ -120,11 +120,7 @@ bool TVConnComm::Connect() {
 
 void TVConnComm::ConnectPass() {
   const LinkTiming& timing = link_.Timing();
-  if (link_.Closing()) {
-    stop_.SleepFor(timing.StopCheckMs);
-    return;
-  }
-  if (!connectGate_.WaitOpen(timing.StopCheckMs)) return;
+  if (!PassMayRun(connectGate_)) return;
   std::uint64_t generation = 0;
   {
     std::lock_guard lock(gateMutex_);
@@ -145,11 +141,7 @@ void TVConnComm::ConnectPass() {
 
 void TVConnComm::SendPass() {
   const LinkTiming& timing = link_.Timing();
-  if (link_.Closing()) {
-    stop_.SleepFor(timing.StopCheckMs);
-    return;
-  }
-  if (!sendGate_.WaitOpen(timing.StopCheckMs)) return;
+  if (!PassMayRun(sendGate_)) return;
   if (!TakeMail(sendAhead_, sendBuffer_.data(), timing.StopCheckMs, stop_, timing.StopCheckMs)) return;
   if (!Connected()) {
     core_->Count(&ChannelCounters::Dropped);

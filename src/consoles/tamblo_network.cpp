@@ -38,23 +38,32 @@ void TTambloNetwork::Setup(console::ConsoleLink& link, std::uint8_t number, std:
   link_ = &link;
   number_ = number;
   value_ = value;
-  SetName("Tamblo Net " + std::to_string(number));
-  kind1_ = OpenChannel(kKindIgnored, false);
-  if (number < kFirstNetworkWithoutKind5) kind5_ = OpenChannel(kKindBelowTen, false);
+  SetName(NameOf(number));
+  kind1_ = OpenOwnChannel(kKindIgnored, false);
+  if (number < kFirstNetworkWithoutKind5) kind5_ = OpenOwnChannel(kKindBelowTen, false);
 }
 
-std::unique_ptr<console::TVComm> TTambloNetwork::OpenChannel(int kind, bool handled) {
-  const std::optional<std::uint16_t> socket = console::NetworkChannelSocket(kind, number_);
-  if (!link_ || !socket) return nullptr;
+std::string TTambloNetwork::NameOf(std::uint8_t number) { return "Tamblo Net " + std::to_string(number); }
+
+std::unique_ptr<console::TVComm> TTambloNetwork::OpenChannel(console::ConsoleLink& link,
+                                                             const std::string& networkName, std::uint8_t number,
+                                                             int kind) {
+  const std::optional<std::uint16_t> socket = console::NetworkChannelSocket(kind, number);
+  if (!socket) return nullptr;
   console::TVComm::Settings settings;
-  settings.Name = GetName() + "." + std::to_string(kind);
+  settings.Name = networkName + "." + std::to_string(kind);
   settings.SlotSize = kSlotSize;
   settings.SendSlots = kSendSlots;
   settings.DestinationSocket = *socket;
   settings.FixedSocket = *socket;
   settings.Broadcast = true;
-  auto channel = std::make_unique<console::TVComm>(*link_, settings);
-  if (handled) {
+  return std::make_unique<console::TVComm>(link, settings);
+}
+
+std::unique_ptr<console::TVComm> TTambloNetwork::OpenOwnChannel(int kind, bool handled) {
+  if (!link_) return nullptr;
+  auto channel = OpenChannel(*link_, GetName(), number_, kind);
+  if (channel && handled) {
     channel->SetReceiveEvent([this](std::span<const std::uint8_t> packet, const console::IpxAddress& sender) {
       return ConnectionMail(packet, sender);
     });
@@ -66,8 +75,8 @@ void TTambloNetwork::SetActive(bool active) {
   if (active_ == active) return;
   active_ = active;
   if (active) {
-    kind2_ = OpenChannel(kKindConnectionMail, true);
-    if (!kind1_) kind1_ = OpenChannel(kKindIgnored, false);
+    kind2_ = OpenOwnChannel(kKindConnectionMail, true);
+    if (!kind1_) kind1_ = OpenOwnChannel(kKindIgnored, false);
     mailWorker_ = std::make_unique<TVThread>(TVThread::Settings{GetName() + ".BrReceive", -1, [this] { MailPass(); }});
   } else {
     mailWorker_.reset();

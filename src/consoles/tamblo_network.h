@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <string>
 
 #include "console/vcomm.h"
 #include "consoles/network_mail.h"
@@ -22,6 +23,13 @@ class TTambloNetwork : public TVornnetObject {
   static constexpr std::uint16_t kSendSlots = 20;
   // Called on the "BrReceive" worker with each 534-byte mail record.
   using MailEvent = std::function<void(TTambloNetwork&, std::span<const std::uint8_t> record)>;
+
+  // "Tamblo Net N": the name of network N.
+  static std::string NameOf(std::uint8_t number);
+  // The broadcast channel of this kind on network `number`, named "NETWORK.KIND"; none when the
+  // network has no channel of that kind.
+  static std::unique_ptr<console::TVComm> OpenChannel(console::ConsoleLink& link, const std::string& networkName,
+                                                      std::uint8_t number, int kind);
 
   TTambloNetwork();
   ~TTambloNetwork() override;
@@ -45,7 +53,7 @@ class TTambloNetwork : public TVornnetObject {
   TTambloConn* AddConn(const console::IpxNode& node, std::uint8_t role);
 
  private:
-  std::unique_ptr<console::TVComm> OpenChannel(int kind, bool handled);
+  std::unique_ptr<console::TVComm> OpenOwnChannel(int kind, bool handled);
   void StopWorkers();
   bool ConnectionMail(std::span<const std::uint8_t> packet, const console::IpxAddress& sender);
   void MailPass();

@@ -41,16 +41,9 @@ void TTambloNetworks::SetNewConsoles(TWOXConnection::Events events, bool switchO
 void TTambloNetworks::Start(console::ConsoleLink& link, const std::vector<std::uint8_t>& networks) {
   link_ = &link;
   for (const std::uint8_t number : networks) {
-    const std::optional<std::uint16_t> socket = console::NetworkChannelSocket(kBroadcastKind, number);
-    if (!socket || listeners_.count(number)) continue;
-    console::TVComm::Settings settings;
-    settings.Name = "Tamblo Net " + std::to_string(number) + ".3";
-    settings.SlotSize = TTambloNetwork::kSlotSize;
-    settings.SendSlots = TTambloNetwork::kSendSlots;
-    settings.DestinationSocket = *socket;
-    settings.FixedSocket = *socket;
-    settings.Broadcast = true;
-    auto channel = std::make_unique<console::TVComm>(link, settings);
+    if (listeners_.count(number)) continue;
+    auto channel = TTambloNetwork::OpenChannel(link, TTambloNetwork::NameOf(number), number, kBroadcastKind);
+    if (!channel) continue;
     channel->SetReceiveEvent([this, number](std::span<const std::uint8_t> packet, const console::IpxAddress& sender) {
       return BroadcastArrived(number, packet, sender);
     });
@@ -130,7 +123,6 @@ TTambloConn* TTambloNetworks::Autocreate(const console::IpxNode& sender, std::sp
   }
   connection->NoteAnnounced(link_->Clock().NowMs());
   if (created && switchNewOn_) connection->SetWanted(true);
-  if (onAnnounce_) onAnnounce_(*connection);
   return connection;
 }
 

@@ -5,7 +5,6 @@
 // main thread; other packets are broadcast mail for an active network.
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -39,8 +38,6 @@ class TTambloNetworks : public TVornnetObject, public TConsoleLinkHost {
   void SetNewConsoles(TWOXConnection::Events events, bool switchOn);
   // What every network created from now on hands its mail to (on its "BrReceive" worker).
   void SetNewNetworksMail(TTambloNetwork::MailEvent event) { newMail_ = std::move(event); }
-  // Called on the main thread after a console announced itself (new or not).
-  void SetOnAnnounce(std::function<void(TTambloConn&)> handler) { onAnnounce_ = std::move(handler); }
 
   // From an announcement: the network and console, created when missing, with the announced name
   // and the time; none for this computer's own name and for the ignored kinds. Main thread.
@@ -77,7 +74,6 @@ class TTambloNetworks : public TVornnetObject, public TConsoleLinkHost {
   TWOXConnection::Events newEvents_;
   bool switchNewOn_ = false;
   TTambloNetwork::MailEvent newMail_;
-  std::function<void(TTambloConn&)> onAnnounce_;
   std::map<std::uint8_t, std::unique_ptr<console::TVComm>> listeners_;
   mutable std::mutex mailMutex_;
   std::map<std::uint8_t, std::shared_ptr<NetworkMail>> activeMail_;  // networks that take broadcast mail

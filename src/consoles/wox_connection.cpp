@@ -37,7 +37,7 @@ void TWOXConnection::BeforeDestruction() {
 
 void TWOXConnection::StopChannels() {
   shuttingDown_.store(true);
-  if (stop_) stop_->Stop();
+  stop_.Stop();
   outboxChanged_.notify_all();
   streamWorker_.reset();
   dataWorker_.reset();
@@ -82,7 +82,6 @@ void TWOXConnection::CreateChannels(console::ConsoleLink& link) {
   clock_ = &link.Clock();
   dispatcher_ = &link.Dispatcher();
   timing_ = link.Timing();
-  stop_ = std::make_unique<console::StopSignal>();
   const std::string name = console::NodeText(peerNode_);
 
   TVConnComm::Settings data;
@@ -150,14 +149,13 @@ bool TWOXConnection::CommandArrived(std::span<const std::uint8_t> packet) {
 
 void TWOXConnection::DataReceivePass() {
   std::array<std::uint8_t, console::kDataRecordSize> record{};
-  if (!console::TakeMail(*dataMail_, record.data(), timing_.StopCheckMs, *stop_, timing_.StopCheckMs)) return;
+  if (!console::TakeMail(*dataMail_, record.data(), timing_.StopCheckMs, stop_, timing_.StopCheckMs)) return;
   HandleRecord(record);
 }
 
 void TWOXConnection::HandleRecord(std::span<const std::uint8_t> record) {
   const std::optional<console::DataRecord> decoded = console::DecodeDataRecord(record);
   if (!decoded) return;
-  recordsReceived_.fetch_add(1);
   const std::uint16_t kind = decoded->Fields.Kind;
   if (!IsStreamKind(kind)) {
     if (events_.OnData) events_.OnData(*this, *decoded);
@@ -182,7 +180,6 @@ TWOXConnection::Counters TWOXConnection::GetCounters() const {
   if (data_) counters.Data = data_->Counters();
   if (command_) counters.Commands = command_->Counters();
   counters.StreamsCompleted = streamsCompleted_.load();
-  counters.RecordsReceived = recordsReceived_.load();
   return counters;
 }
 

@@ -66,7 +66,6 @@ class TWOXConnection : public TNetConnection, private console::ChannelStatusList
     console::ChannelCounters Data;
     console::ChannelCounters Commands;
     std::uint64_t StreamsCompleted = 0;
-    std::uint64_t RecordsReceived = 0;
   };
 
   TWOXConnection();
@@ -86,7 +85,6 @@ class TWOXConnection : public TNetConnection, private console::ChannelStatusList
   bool Wanted() const { return wanted_; }
   bool IsConnected() const { return isConnected_.load(); }
   std::uint32_t ConnectionNumber() const { return connectionNumber_; }
-  std::uint16_t StreamId() const { return streamId_; }
   Counters GetCounters() const;
   std::uint16_t LastObjectType() const { return lastObjectType_.load(); }
   // Clock milliseconds of the last object and of the peer's last fresh connect; none before the first.
@@ -154,7 +152,6 @@ class TWOXConnection : public TNetConnection, private console::ChannelStatusList
   std::atomic<std::int64_t> lastObjectMs_{-1};
   std::atomic<std::int64_t> lastConnectMs_{-1};
   std::atomic<std::uint64_t> streamsCompleted_{0};
-  std::atomic<std::uint64_t> recordsReceived_{0};
 
   mutable std::mutex reassemblyMutex_;
   console::StreamReassembly reassembly_;
@@ -173,7 +170,7 @@ class TWOXConnection : public TNetConnection, private console::ChannelStatusList
   std::unique_ptr<TVMailBox> dataMail_;
   std::unique_ptr<console::TVConnComm> data_;
   std::unique_ptr<console::TVConnComm> command_;
-  std::unique_ptr<console::StopSignal> stop_;
+  console::StopSignal stop_;
   std::unique_ptr<TVThread> dataWorker_;
   std::unique_ptr<TVThread> streamWorker_;
   // Posted tasks hold it weakly: once it is gone they leave the object alone.

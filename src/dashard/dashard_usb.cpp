@@ -12,7 +12,7 @@ namespace kyt {
 
 bool DasHardInterfacePresent(platform::DasHardDriver& driver, std::uint8_t index) {
   std::array<std::uint8_t, 1> answer{};
-  return driver.Command(index * 100 + DasHardPresenceCommand, 1, answer) == DasHardPresentAnswer;
+  return driver.Command(DasHardCommandNumber(index, DasHardPresenceCommand), 1, answer) == DasHardPresentAnswer;
 }
 
 TDasHardUSB::TDasHardUSB() = default;
@@ -49,15 +49,17 @@ std::chrono::milliseconds TDasHardUSB::OutputPass() {
   TVThread::SendToMainThread(*services_.MainThread, [this, &input] { input = ReadPassInput(); });
   if (!input.Send) return IdlePeriod;
   platform::DasHardDriver& driver = *services_.Driver;
+  // The main thread hears only of a change: each report is a blocking trip there.
   if (!input.Detected) {
-    ReportDetected(DasHardInterfacePresent(driver, interfaceIndex_));
+    if (DasHardInterfacePresent(driver, interfaceIndex_)) ReportDetected(true);
     return IdlePeriod;
   }
   const std::int64_t start = services_.Clock ? services_.Clock->NowMs() : 0;
-  bool detected = driver.Command(CommandNumber(DasHardSendCommand), TDmxBlock::SlotCount, input.Slots) >= 0;
+  const std::int32_t send = DasHardCommandNumber(interfaceIndex_, DasHardSendCommand);
+  bool detected = driver.Command(send, TDmxBlock::SlotCount, input.Slots) >= 0;
   // A refused send is answer enough; only a taken one is followed by the presence check.
   if (detected) detected = DasHardInterfacePresent(driver, interfaceIndex_);
-  ReportDetected(detected);
+  if (!detected) ReportDetected(false);
   const std::int64_t took = services_.Clock ? services_.Clock->NowMs() - start : 0;
   return took < FramePeriod.count() ? FramePeriod - std::chrono::milliseconds(took) : SlowSendPause;
 }

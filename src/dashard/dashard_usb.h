@@ -21,12 +21,14 @@ class TVThread;
 
 inline constexpr std::int32_t DasHardUsbTypeId = 607;
 
-// The library's commands for interface i are i * 100 + the command number.
 inline constexpr std::int32_t DasHardSendCommand = 4;
 inline constexpr std::int32_t DasHardPresenceCommand = 5;
 inline constexpr std::int32_t DasHardPresentAnswer = 1023;
 // Interfaces looked for when the library is loaded.
 inline constexpr std::uint8_t DasHardMaxInterfaces = 8;
+
+// The library's commands for interface i are i * 100 + the command number.
+constexpr std::int32_t DasHardCommandNumber(std::uint8_t index, std::int32_t command) { return index * 100 + command; }
 
 // Asks the library whether interface `index` is there.
 bool DasHardInterfacePresent(platform::DasHardDriver& driver, std::uint8_t index);
@@ -73,7 +75,6 @@ class TDasHardUSB : public TDmxAdapter {
 
   PassInput ReadPassInput();
   void ReportDetected(bool detected);
-  std::int32_t CommandNumber(std::int32_t command) const { return interfaceIndex_ * 100 + command; }
 
   Services services_;
   std::uint8_t interfaceIndex_ = 0;

@@ -1,6 +1,8 @@
 #pragma once
 // Bounds-checked sequential reading and appending of wire-format fields, for every codec.
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -83,6 +85,14 @@ class ByteWriter {
 
   std::size_t Size() const { return bytes_.size(); }
   std::vector<std::uint8_t> Take() && { return std::move(bytes_); }
+
+  // The written bytes as a fixed-size layout: cut to Size, or zero-padded up to it.
+  template <std::size_t Size>
+  std::array<std::uint8_t, Size> TakeArray() && {
+    std::array<std::uint8_t, Size> out{};
+    std::copy_n(bytes_.begin(), std::min(Size, bytes_.size()), out.begin());
+    return out;
+  }
 
   void U8(std::uint8_t value) { bytes_.push_back(value); }
 

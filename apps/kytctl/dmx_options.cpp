@@ -39,7 +39,7 @@ std::vector<std::string> ForeignOptions(DmxProtocol protocol) {
   return {};
 }
 
-DmxOptions Parse(const std::vector<std::string>& args) {
+DmxOptions ParseDmxOptions(const std::vector<std::string>& args) {
   if (args.size() < 2) throw OptionFailure{"dmx: expected send or listen"};
   DmxOptions options;
   if (args[1] == "send") {
@@ -102,7 +102,7 @@ DmxOptions Parse(const std::vector<std::string>& args) {
 
 DmxParseResult ParseDmxCommandLine(const std::vector<std::string>& args) {
   try {
-    return {Parse(args), {}};
+    return {ParseDmxOptions(args), {}};
   } catch (const OptionFailure& failure) {
     return {std::nullopt, failure.Message};
   }

@@ -19,7 +19,7 @@ const std::map<std::string, std::set<std::string>> KnownOptions{
     {"listen", {"--in", "--seconds", "--json", "--midi-api"}},
 };
 
-MidiOptions Parse(const std::vector<std::string>& args) {
+MidiOptions ParseMidiOptions(const std::vector<std::string>& args) {
   if (args.size() < 2) throw OptionFailure{"midi: expected list, mtc or listen"};
   const auto known = KnownOptions.find(args[1]);
   if (known == KnownOptions.end())
@@ -61,7 +61,7 @@ MidiOptions Parse(const std::vector<std::string>& args) {
 
 MidiParseResult ParseMidiCommandLine(const std::vector<std::string>& args) {
   try {
-    return {Parse(args), {}};
+    return {ParseMidiOptions(args), {}};
   } catch (const OptionFailure& failure) {
     return {std::nullopt, failure.Message};
   }

@@ -14,7 +14,6 @@ namespace kyt {
 namespace {
 
 constexpr std::int32_t MaxStoredWrappers = 64;
-constexpr std::uint8_t InSourceFilter = 1;
 
 std::string WrapperSection(const std::string& section, std::int32_t number) {
   return section + "\\Output" + std::to_string(number);
@@ -79,7 +78,7 @@ TEtherOutputProtocol* TDmxEtherOutputs::NewWrapper(std::int32_t typeId) {
   protocol->SetNetwork(network_);
   TEtherOutputProtocol* wrapper = typeId == ShowNetTypeId ? Create<TShownetOutput>() : Create<TEtherOutputProtocol>();
   wrapper->SetInputObject(protocol, true);
-  wrapper->CreateInArea(WrapperInBlocks, InSourceFilter);
+  wrapper->CreateInArea(WrapperInBlocks, WrapperInSourceFilter);
   wrapper->SetEnabled(true);
   return wrapper;
 }

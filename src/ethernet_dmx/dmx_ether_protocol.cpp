@@ -10,7 +10,6 @@ namespace {
 // so that a flood can never hold the window's thread.
 constexpr int DatagramsPerTurn = 64;
 constexpr std::int32_t UndetectedPicture = 1;
-constexpr platform::Ipv4Address LimitedBroadcast{255, 255, 255, 255};
 
 }  // namespace
 
@@ -47,12 +46,12 @@ std::unique_ptr<platform::UdpSocket> TDmxEtherProtocol::OpenSocket(std::string_v
 }
 
 platform::Ipv4Address TDmxEtherProtocol::DefaultBroadcast() const {
-  if (!network_.Sockets) return LimitedBroadcast;
+  if (!network_.Sockets) return platform::Ipv4Address::LimitedBroadcast();
   for (const platform::InterfaceAddress& entry : network_.Sockets->InterfaceAddresses()) {
     const bool chosen = network_.Interface ? entry.Address == *network_.Interface : !entry.Loopback;
     if (chosen && entry.Broadcast) return *entry.Broadcast;
   }
-  return LimitedBroadcast;
+  return platform::Ipv4Address::LimitedBroadcast();
 }
 
 std::int32_t TDmxEtherProtocol::GetImageIndex(std::int32_t a, std::int32_t b) {

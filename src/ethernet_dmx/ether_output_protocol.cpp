@@ -14,7 +14,6 @@
 namespace kyt {
 namespace {
 
-constexpr std::uint8_t InSourceFilter = 1;
 // A stored target count beyond this comes from a damaged file.
 constexpr std::int32_t MaxStoredTargets = 1024;
 
@@ -159,7 +158,7 @@ void TEtherOutputProtocol::LoadFromStore(TValueStore& store, const std::string& 
   ownsInput_ = true;
   const std::int32_t refKind = store.ReadInteger(section, "RefKind", 0);
   refKind_ = refKind >= 0 && refKind <= 0xFFFF ? static_cast<std::uint16_t>(refKind) : 0;
-  if (!InArea()) CreateInArea(WrapperInBlocks, InSourceFilter);
+  if (!InArea()) CreateInArea(WrapperInBlocks, WrapperInSourceFilter);
   SetEnabled(true);
   if (inputObject_) {
     const std::string input = section + "\\" + InputObjectSection;

@@ -15,6 +15,8 @@ class TDmxEtherProtocol;
 // Field ids of a wrapper.
 inline constexpr int WrapperField_TransmitStd = 1;  // FK_Bool
 inline constexpr std::int32_t WrapperInBlocks = 16;
+// The source filter of a wrapper's in area.
+inline constexpr std::uint8_t WrapperInSourceFilter = 1;
 inline constexpr const char* InputObjectSection = "Input Object";
 
 class TEtherOutputProtocol : public TDmxAdapter {

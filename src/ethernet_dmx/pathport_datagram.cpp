@@ -10,7 +10,7 @@ namespace {
 using platform::ByteReader;
 using platform::ByteWriter;
 
-constexpr std::uint8_t Signature = 0xED;
+constexpr std::uint8_t PathportSignature = 0xED;
 constexpr std::uint8_t SentFormat = 1;
 constexpr std::uint16_t DmxDataKind = 0x0100;
 constexpr std::uint16_t SentDataLength = 520;
@@ -36,7 +36,7 @@ std::vector<std::uint8_t> EncodePathport(std::uint16_t firstSlot, std::uint16_t 
                                          std::span<const std::uint8_t> slots, std::uint16_t counter) {
   const std::size_t copied = std::min({slots.size(), std::size_t{slotCount}, PathportSentSlots});
   ByteWriter out(PathportDatagramSize);
-  out.U8(Signature);
+  out.U8(PathportSignature);
   out.U8(SentFormat);
   out.U8(0x02);
   out.U8(0x00);

@@ -8,14 +8,14 @@
 namespace kyt {
 namespace {
 
-constexpr std::int32_t OutBlocks = 64;
+constexpr std::int32_t PathportOutBlocks = 64;
 constexpr std::array<platform::Ipv4Address, 1> Groups{PathportGroup};
 
 }  // namespace
 
 TPathPortNet::TPathPortNet() {
   SetName(PathPortNetName);
-  CreateOutArea(OutBlocks, 0);
+  CreateOutArea(PathportOutBlocks, 0);
 }
 
 TPathPortNet::~TPathPortNet() = default;

@@ -6,17 +6,16 @@
 namespace kyt {
 namespace {
 
-constexpr std::int32_t OutBlocks = 16;
-constexpr std::int32_t DetectedOutBlocks = 64;
+constexpr std::int32_t ShowNetOutBlocks = 16;
+constexpr std::int32_t DetectedShowNetOutBlocks = 64;
 constexpr std::uint32_t OutAreaValue = 255;
 constexpr std::uint16_t SilenceTimeoutSeconds = 6;
-constexpr platform::Ipv4Address LimitedBroadcast{255, 255, 255, 255};
 
 }  // namespace
 
 TShowNet::TShowNet() {
   SetName(ShowNetName);
-  CreateOutAreaWith(OutBlocks, 0, OutAreaValue);
+  CreateOutAreaWith(ShowNetOutBlocks, 0, OutAreaValue);
   SetTimeout(SilenceTimeoutSeconds);
 }
 
@@ -37,7 +36,7 @@ void TShowNet::Open() {
 void TShowNet::SendBlock(TDmxArea& area, std::int32_t blockIndex, std::uint32_t targetAddress) {
   const TDmxBlock* block = area.Block(blockIndex);
   if (!block) return;
-  const platform::Ipv4Address target = targetAddress != 0 ? platform::Ipv4Address(targetAddress) : LimitedBroadcast;
+  const platform::Ipv4Address target = targetAddress != 0 ? platform::Ipv4Address(targetAddress) : platform::Ipv4Address::LimitedBroadcast();
   SendSlots(block->Universe(), block->Data(), target);
 }
 
@@ -53,7 +52,7 @@ void TShowNet::HandleDatagram(std::span<const std::uint8_t> datagram, platform::
   if (!simpleHeaderCheck_ && !ShowNetSenderMatches(decoded->Sender, sender)) return;
   if (!IsEnabled()) {
     SetEnabled(true);
-    CreateOutAreaWith(DetectedOutBlocks, 0, OutAreaValue);
+    CreateOutAreaWith(DetectedShowNetOutBlocks, 0, OutAreaValue);
   }
   for (const ShowNetEntry& entry : decoded->Entries) {
     // Only the slots this entry's data holds: what an earlier datagram left in the work buffer

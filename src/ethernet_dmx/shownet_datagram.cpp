@@ -11,7 +11,7 @@ namespace {
 using platform::ByteReader;
 using platform::ByteWriter;
 
-constexpr std::array<std::uint8_t, 2> Signature{0x80, 0x8F};
+constexpr std::array<std::uint8_t, 2> ShowNetSignature{0x80, 0x8F};
 constexpr std::array<std::uint8_t, 4> Marker{0x00, 0x00, 0x00, 0x08};
 constexpr std::size_t NameFieldSize = 9;
 constexpr std::size_t DataIndexBase = 36;
@@ -31,7 +31,7 @@ std::vector<std::uint8_t> EncodeShowNetBlock(std::uint16_t firstSlot, std::span<
       encoded ? std::span<const std::uint8_t>(tokens).first(*encoded) : std::span<const std::uint8_t>(raw);
 
   ByteWriter out(ShowNetHeaderSize + data.size());
-  out.Bytes(Signature);
+  out.Bytes(ShowNetSignature);
   out.U32Be(0);
   out.U16Le(static_cast<std::uint16_t>(firstSlot + 1));
   out.Zeros(6);
@@ -51,7 +51,7 @@ std::vector<std::uint8_t> EncodeShowNetBlock(std::uint16_t firstSlot, std::span<
 std::optional<ShowNetDatagram> DecodeShowNet(std::span<const std::uint8_t> datagram) {
   if (datagram.size() < ShowNetMinLength) return std::nullopt;
   ByteReader in(datagram);
-  in.Skip(Signature.size());
+  in.Skip(ShowNetSignature.size());
   ShowNetDatagram decoded;
   decoded.Sender = platform::Ipv4Address(in.U32Be());
   std::array<std::uint16_t, ShowNetEntryCount> starts{};

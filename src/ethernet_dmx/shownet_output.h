@@ -38,7 +38,7 @@ class TShownetOutput final : public TEtherOutputProtocol {
   void LoadFields(TSReader& reader) override;
 
  private:
-  platform::Ipv4Address outputIp_{255, 255, 255, 255};
+  platform::Ipv4Address outputIp_ = platform::Ipv4Address::LimitedBroadcast();
 };
 
 }  // namespace kyt

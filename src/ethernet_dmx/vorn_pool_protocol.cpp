@@ -10,7 +10,7 @@
 namespace kyt {
 namespace {
 
-constexpr std::int32_t OutBlocks = 16;
+constexpr std::int32_t PoolOutBlocks = 16;
 
 std::array<platform::Ipv4Address, PoolGroupCount> PoolGroups() {
   std::array<platform::Ipv4Address, PoolGroupCount> groups;
@@ -22,7 +22,7 @@ std::array<platform::Ipv4Address, PoolGroupCount> PoolGroups() {
 
 TVornPoolProtocol::TVornPoolProtocol() {
   SetName(VornPoolProtocolName);
-  CreateOutArea(OutBlocks, 0);
+  CreateOutArea(PoolOutBlocks, 0);
 }
 
 TVornPoolProtocol::~TVornPoolProtocol() = default;

@@ -10,7 +10,7 @@ std::string UnicastTargetRefusal(platform::Ipv4Address address) {
   if (first == 0) return text + " names this network, not a host";
   if (address.IsLoopback()) return text + " is this computer's loopback address";
   if (address.IsMulticast()) return text + " is a multicast group: switch \"Unicast\" off to send by multicast";
-  if (address == platform::Ipv4Address(255, 255, 255, 255)) return text + " is the broadcast address";
+  if (address == platform::Ipv4Address::LimitedBroadcast()) return text + " is the broadcast address";
   if (first >= 240) return text + " is in the reserved range 240 and above";
   return {};
 }

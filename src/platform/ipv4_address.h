@@ -22,6 +22,8 @@ class Ipv4Address {
 
   // 0.0.0.0: "every local address" when binding.
   static constexpr Ipv4Address Any() { return Ipv4Address(); }
+  // 255.255.255.255: every host of the local network.
+  static constexpr Ipv4Address LimitedBroadcast() { return Ipv4Address(255, 255, 255, 255); }
 
   constexpr std::uint32_t ToUint32() const { return value_; }
 

@@ -2,6 +2,7 @@
 // Endpoints of the console link on the in-memory network, with the test thread as main thread:
 // Pump plays the event loop (posted sends, datagram delivery) until a condition holds.
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -24,6 +25,11 @@ inline console::LinkTiming FastTiming() {
   timing.QueueRetryMs = 1;
   timing.StopCheckMs = 10;
   return timing;
+}
+
+// The IPX node of host 10.0.0.<last>.
+inline console::IpxNode TestNode(std::uint8_t last) {
+  return console::NodeOfIpv4(platform::Ipv4Address(10, 0, 0, last));
 }
 
 class LinkRig {

@@ -20,8 +20,6 @@ constexpr std::uint8_t kNetwork = 1;
 constexpr std::uint8_t kOurs = 2;
 constexpr std::uint8_t kConsole = 3;
 
-IpxNode Node(std::uint8_t last) { return console::NodeOfIpv4(platform::Ipv4Address(10, 0, 0, last)); }
-
 // What a console's connection was given, readable from the test thread.
 struct Received {
   std::mutex Mutex;
@@ -83,12 +81,12 @@ class TambloNetworksTest : public ::testing::Test {
   // Both sides connected: we heard the console's announcement, the console has a connection to us.
   std::pair<TTambloConn*, TTambloConn*> Connect(Received& atConsole) {
     Announce("Desk");
-    TTambloConn* ours = ours_->FindConn(Node(kConsole));
+    TTambloConn* ours = ours_->FindConn(TestNode(kConsole));
     EXPECT_TRUE(ours);
     TTambloNetwork* network = Create<TTambloNetwork>();
     network->Setup(*consoleLink_, kNetwork, 0);
     theirs_->AddSub(network, false);
-    TTambloConn* theirs = network->AddConn(Node(kOurs), console::kRoleClient);
+    TTambloConn* theirs = network->AddConn(TestNode(kOurs), console::kRoleClient);
     theirs->SetEvents(atConsole.Events());
     theirs->SetWanted(true);
     ours->SetWanted(true);
@@ -111,7 +109,7 @@ TEST_F(TambloNetworksTest, AnAnnouncementCreatesTheNetworkAndTheConsoleOnce) {
   ASSERT_TRUE(network);
   EXPECT_EQ(network->GetName(), "Tamblo Net 1");
   ASSERT_EQ(network->SubCount(), 1);
-  TTambloConn* console = ours_->FindConn(Node(kConsole));
+  TTambloConn* console = ours_->FindConn(TestNode(kConsole));
   ASSERT_TRUE(console);
   EXPECT_EQ(console->GetCaption(), "Desk 2 as Server");
   EXPECT_EQ(console->GetImageIndex(0, 0), TTambloConn::kServerImage + 1) << "not connected";
@@ -126,7 +124,7 @@ TEST_F(TambloNetworksTest, OwnNameAndIgnoredKindsCreateNothing) {
 
 TEST_F(TambloNetworksTest, SendCommandBeforeThePeerChannelIsKnownSendsNothing) {
   Announce("Desk");
-  TTambloConn* console = ours_->FindConn(Node(kConsole));
+  TTambloConn* console = ours_->FindConn(TestNode(kConsole));
   ASSERT_TRUE(console);
   EXPECT_FALSE(console->SendCommand(1, 2, 3, 4, false)) << "switched off";
   console->SetWanted(true);  // nobody answers: the peer channel stays unknown

@@ -21,14 +21,12 @@ constexpr std::size_t kSlot = 40;
 constexpr std::uint8_t kAddressA = 2;
 constexpr std::uint8_t kAddressB = 3;
 
-console::IpxNode Node(std::uint8_t last) { return console::NodeOfIpv4(platform::Ipv4Address(10, 0, 0, last)); }
-
 TVConnComm::Settings ChannelSettings(std::uint8_t peer, std::uint8_t channelNumber = 1) {
   TVConnComm::Settings settings;
   settings.Name = "Test";
   settings.SlotSize = kSlot;
   settings.SendSlots = 8;
-  settings.PeerNode = Node(peer);
+  settings.PeerNode = TestNode(peer);
   settings.ChannelNumber = channelNumber;
   return settings;
 }
@@ -166,7 +164,7 @@ TEST_F(ConnCommTest, AConnectRequestIsAnsweredOnlyWhenItNamesThisEndpoint) {
   };
   for (const Case& c : {Case{9, false}, Case{kAddressB, true}}) {
     rig_.Network().ClearSentLog();
-    const auto request = console::EncodeConnectRequest({77, Node(c.Target), 1});
+    const auto request = console::EncodeConnectRequest({77, TestNode(c.Target), 1});
     rig_.Network().Inject({{platform::Ipv4Address(10, 0, 0, kAddressA), console::kGlobalChannelSocket},
                            {LinkRig::kBroadcast, console::kGlobalChannelSocket},
                            {request.begin(), request.end()}});
@@ -185,7 +183,7 @@ TEST_F(ConnCommTest, AConnectRequestIsAnsweredOnlyWhenItNamesThisEndpoint) {
 TEST_F(ConnCommTest, RepliesNamingNoLiveChannelOrTooShortAreDropped) {
   linkA_->Global();
   const auto reply = console::EncodeReply({1, 999, 2, 5});
-  const IpxAddress sender{0, Node(kAddressB), console::kGlobalChannelSocket};
+  const IpxAddress sender{0, TestNode(kAddressB), console::kGlobalChannelSocket};
   EXPECT_FALSE(console::HandleGlobalPacket(*linkA_, reply, sender));
   EXPECT_FALSE(console::HandleGlobalPacket(*linkA_, std::span(reply).first(11), sender));
 }

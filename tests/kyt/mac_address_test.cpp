@@ -9,12 +9,12 @@
 namespace kyt {
 namespace {
 
-constexpr MacAddress kMac{0x0A, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F};
+constexpr MacAddress kSampleMac{0x0A, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F};
 
 TEST(ParseMac, AcceptsColonDashOrNoSeparatorInEitherCase) {
   for (const char* text : {"0A:1B:2C:3D:4E:5F", "0a:1b:2c:3d:4e:5f", "0A-1B-2C-3D-4E-5F", "0A1B2C3D4E5F",
                            "0a1B2c3D4e5F"}) {
-    EXPECT_EQ(ParseMac(text), kMac) << text;
+    EXPECT_EQ(ParseMac(text), kSampleMac) << text;
   }
 }
 
@@ -28,9 +28,9 @@ TEST(ParseMac, RefusesAnythingElse) {
 }
 
 TEST(FormatMac, UpperCaseColonJoined) {
-  EXPECT_EQ(FormatMac(kMac), "0A:1B:2C:3D:4E:5F");
-  EXPECT_EQ(FormatShortMac(kMac), "3D:4E:5F");
-  EXPECT_EQ(ParseMac(FormatMac(kMac)), kMac);
+  EXPECT_EQ(FormatMac(kSampleMac), "0A:1B:2C:3D:4E:5F");
+  EXPECT_EQ(FormatShortMac(kSampleMac), "3D:4E:5F");
+  EXPECT_EQ(ParseMac(FormatMac(kSampleMac)), kSampleMac);
 }
 
 TEST(KytModel, TwoPortModelFollowsMacByteThree) {

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Proves that the domain folders are built without Qt and without RtMidi on their include path.
 
-For every folder named on the command line, each distinct set of compiler flags the translation
-units directly in it (not in its subfolders) are built with (one per library, taken from compile_commands.json) must compile a file that
-includes a standard header, and must fail to compile one that includes <QObject> or <RtMidi.h>.
+For every folder named on the command line, each distinct set of compiler flags that the
+translation units directly in it (not in its subfolders) are built with, one per library, taken
+from compile_commands.json (where a unity build compiles them in batches, from the batches that
+include them), must compile a file that includes a standard header, and must fail to compile one
+that includes <QObject> or <RtMidi.h>.
 
 usage: qt_free_layers.py BUILD_DIR SOURCE_DIR FOLDER...
 """
@@ -37,8 +39,14 @@ def flags_of(entry):
     return tuple(kept)
 
 
-def source_folder(entry):
-    return os.path.dirname(os.path.realpath(os.path.join(entry["directory"], entry["file"])))
+def source_folders(entry):
+    """The folders of the sources an entry compiles: a unity build's batch file names them in its includes."""
+    file = os.path.realpath(os.path.join(entry["directory"], entry["file"]))
+    if "/Unity/unity_" not in file:
+        return {os.path.dirname(file)}
+    with open(file) as batch:
+        return {os.path.dirname(os.path.realpath(line.split('"')[1]))
+                for line in batch if line.startswith('#include "')}
 
 
 def compiles(flags, text, folder):
@@ -59,7 +67,7 @@ def main():
     failures = []
     for folder in folders:
         path = os.path.join(os.path.realpath(source_dir), folder)
-        flag_sets = {flags_of(e) for e in entries if source_folder(e) == path}
+        flag_sets = {flags_of(e) for e in entries if path in source_folders(e)}
         if not flag_sets:
             failures.append(f"{folder}: no translation unit found in compile_commands.json")
         with tempfile.TemporaryDirectory(dir=build_dir) as scratch:

@@ -22,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using Names = std::vector<std::string>;
 
-struct InMemory {
+struct InMemoryRegistry {
   MemoryRegistry registry;
 
   Registry& Writable() { return registry; }
@@ -53,8 +53,8 @@ class RegistryTest : public ::testing::Test {
   Backend backend_;
 };
 
-using Backends = ::testing::Types<InMemory, InQSettingsFile>;
-TYPED_TEST_SUITE(RegistryTest, Backends);
+using RegistryBackends = ::testing::Types<InMemoryRegistry, InQSettingsFile>;
+TYPED_TEST_SUITE(RegistryTest, RegistryBackends);
 
 TYPED_TEST(RegistryTest, TypedValuesRoundTrip) {
   RegistryKey key = this->Writable().Key("Software/kyt2-setip/Connection");

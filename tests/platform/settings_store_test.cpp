@@ -18,14 +18,14 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-struct InMemory {
+struct InMemoryStore {
   MemorySettingsStore store;
 
   SettingsStore& Store() { return store; }
   const SettingsStore& Reopened() { return store; }
 };
 
-struct InFile {
+struct InFileStore {
   testing::ScopedTempDir folder;
   IniFileStore store{folder.Path() / "settings.ini"};
   std::optional<IniFileStore> reopened;
@@ -48,8 +48,8 @@ class SettingsStoreTest : public ::testing::Test {
   Backend backend_;
 };
 
-using Backends = ::testing::Types<InMemory, InFile>;
-TYPED_TEST_SUITE(SettingsStoreTest, Backends);
+using StoreBackends = ::testing::Types<InMemoryStore, InFileStore>;
+TYPED_TEST_SUITE(SettingsStoreTest, StoreBackends);
 
 TYPED_TEST(SettingsStoreTest, ValuesRoundTrip) {
   SettingsStore& store = this->Store();

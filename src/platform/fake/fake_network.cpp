@@ -135,7 +135,7 @@ std::vector<InterfaceAddress> FakeNetwork::InterfaceAddresses() const {
 
 bool FakeNetwork::IsBroadcast(Ipv4Address address) const {
   const auto interface = InterfaceAddresses().front();
-  return address == Ipv4Address(255, 255, 255, 255) || (interface.Broadcast && address == *interface.Broadcast);
+  return address == Ipv4Address::LimitedBroadcast() || (interface.Broadcast && address == *interface.Broadcast);
 }
 
 bool FakeNetwork::HostJoined(Ipv4Address group) const {

@@ -13,6 +13,8 @@
 #include <QScreen>
 #include <algorithm>
 
+#include "ui/controls/named_label.h"
+
 namespace kyt {
 namespace {
 
@@ -21,12 +23,6 @@ constexpr QSize ClientSize(209, 154);
 constexpr int OctetSpacing = 2;
 // Wide enough to read the selected timeout; the open list is as wide as its longest item.
 constexpr int DhcpListVisibleCharacters = 18;
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const char* text) {
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(name);
-  return label;
-}
 
 // An octet field takes up to three digits and nothing else; the range is checked on "Ok".
 QLineEdit* MakeOctetField(QWidget* parent, const QString& name) {
@@ -72,12 +68,12 @@ TSetIpCheck::TSetIpCheck(QWidget* parent)
   connect(dhcpList_, &QComboBox::currentIndexChanged, this, [this](int index) { DhcpListChanged(index); });
 
   auto* grid = new QGridLayout(this);
-  grid->addWidget(MakeLabel(this, "Label1", "IP"), 0, 0);
+  grid->addWidget(MakeNamedLabel(this, "Label1", "IP"), 0, 0);
   grid->addLayout(MakeOctetRow(0), 0, 1);
-  grid->addWidget(MakeLabel(this, "Label2", "Mask"), 1, 0);
+  grid->addWidget(MakeNamedLabel(this, "Label2", "Mask"), 1, 0);
   grid->addLayout(MakeOctetRow(4), 1, 1);
   grid->addWidget(dhcp_, 2, 0, 1, 2, Qt::AlignLeft | Qt::AlignAbsolute);
-  grid->addWidget(MakeLabel(this, "Label3", "DHCP Timeout"), 3, 0, 1, 2);
+  grid->addWidget(MakeNamedLabel(this, "Label3", "DHCP Timeout"), 3, 0, 1, 2);
   grid->addWidget(dhcpList_, 4, 0, 1, 2);
   grid->addWidget(ok, 5, 0, 1, 2, Qt::AlignRight);
 

@@ -16,6 +16,7 @@
 
 #include "kyt/kyt_box.h"
 #include "kyt/kyt_boxes.h"
+#include "ui/controls/named_label.h"
 
 namespace kyt {
 namespace {
@@ -28,12 +29,6 @@ constexpr std::array<int, ColumnCount> ColumnWidths{60, 100, 60, 60};
 constexpr const char* NodeKindText = "KYT2/10";
 
 QString RangeText(TKytBox::ChannelRange range) { return QString("%1-%2").arg(range.First).arg(range.Last); }
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const char* text) {
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(name);
-  return label;
-}
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const char* text) {
   auto* button = new QPushButton(text, parent);
@@ -55,7 +50,7 @@ TKytBoxesFrame::TKytBoxesFrame(TKytBoxes& boxes, TSaveDefinitions save, QWidget*
 
 void TKytBoxesFrame::MakeControls() {
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(MakeLabel(this, "Label1", "Predefined Boxes"));
+  layout->addWidget(MakeNamedLabel(this, "Label1", "Predefined Boxes"));
 
   grid_ = new QTableWidget(0, ColumnCount, this);
   grid_->setObjectName("StringGrid1");
@@ -74,7 +69,7 @@ void TKytBoxesFrame::MakeControls() {
   panel->setObjectName("Panel1");
   auto* row = new QHBoxLayout(panel);
   row->setContentsMargins(0, 0, 0, 0);
-  row->addWidget(MakeLabel(panel, "Label6", "IP"));
+  row->addWidget(MakeNamedLabel(panel, "Label6", "IP"));
   edit1_ = new QLineEdit(panel);
   edit1_->setObjectName("Edit1");
   row->addWidget(edit1_);
@@ -111,7 +106,7 @@ void TKytBoxesFrame::MakeControls() {
   row->addWidget(button3);
   layout->addWidget(panel);
 
-  message_ = MakeLabel(this, "Message", "");
+  message_ = MakeNamedLabel(this, "Message", "");
   message_->setWordWrap(true);
   layout->addWidget(message_);
 }

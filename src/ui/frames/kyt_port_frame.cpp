@@ -24,7 +24,7 @@ namespace kyt {
 namespace {
 
 // The modes in the order of their numbers, as the frame names them.
-constexpr std::array<const char*, 6> ModeTexts{"Disabled", "DMX Out", "DMX In", "MIDI Out", "MIDI In", "Ethernet In"};
+constexpr std::array<const char*, 6> NodePortModeTexts{"Disabled", "DMX Out", "DMX In", "MIDI Out", "MIDI In", "Ethernet In"};
 
 // Selects the item whose data is the value, or else the item for 0 (no protocol).
 void SelectByValue(QComboBox& combo, int value) {
@@ -55,7 +55,7 @@ void TKytPortFrame::MakeControls(TListenerRegistry& listeners, TStatuslist& stat
 
   pm1_ = new QComboBox(groupBox1_);
   pm1_->setObjectName("PM1");
-  for (int mode = 0; mode < static_cast<int>(ModeTexts.size()); ++mode) pm1_->addItem(ModeTexts[mode], mode);
+  for (int mode = 0; mode < static_cast<int>(NodePortModeTexts.size()); ++mode) pm1_->addItem(NodePortModeTexts[mode], mode);
   connect(pm1_, &QComboBox::activated, this, &TKytPortFrame::ModeChosen);
   auto* modeLabel = new QLabel("Mode", groupBox1_);
   modeLabel->setObjectName("Label8");
@@ -188,7 +188,7 @@ void TKytPortFrame::ShowLayout(const TPortFrameLayout& layout) {
   shown_ = layout;
   SelectByValue(*comboBox1_, layout.Protocol);
   SelectByValue(*outProto1_, layout.Protocol);
-  if (!pm1_->view()->isVisible()) pm1_->setCurrentIndex(layout.Mode < ModeTexts.size() ? layout.Mode : -1);
+  if (!pm1_->view()->isVisible()) pm1_->setCurrentIndex(layout.Mode < NodePortModeTexts.size() ? layout.Mode : -1);
 
   artSetup1_->setVisible(layout.SetupVisible);
   artSetup1_->setTitle(QString::fromStdString(layout.SetupCaption));

@@ -14,7 +14,7 @@
 namespace kyt {
 namespace {
 
-constexpr std::array<const char*, 3> ModeTexts{"Disabled", "Output", "Input"};
+constexpr std::array<const char*, 3> BoxPortModeTexts{"Disabled", "Output", "Input"};
 constexpr std::array<const char*, 2> BypassNames{"Bp1", "BP2"};
 constexpr std::array<const char*, 2> BypassTexts{"Bypass from 1", "Bypass from 3"};
 
@@ -59,8 +59,8 @@ QGroupBox* TVornBox2Frame::MakePort(QWidget* panel, int port) {
   auto* items = new QVBoxLayout(dmx);
   auto* buttons = new QButtonGroup(dmx);
   buttons->setObjectName(Numbered("PM", port) + "Items");
-  for (int item = 0; item < static_cast<int>(ModeTexts.size()); ++item) {
-    auto* radio = new QRadioButton(ModeTexts[static_cast<std::size_t>(item)], dmx);
+  for (int item = 0; item < static_cast<int>(BoxPortModeTexts.size()); ++item) {
+    auto* radio = new QRadioButton(BoxPortModeTexts[static_cast<std::size_t>(item)], dmx);
     radio->setProperty("tag", port);
     buttons->addButton(radio, item);
     items->addWidget(radio);

@@ -42,6 +42,7 @@
 #include "ui/windows/object_windows.h"
 #include "ui/windows/offered_blocks.h"
 #include "usb_dmx/usb_dmx_devices.h"
+#include "ui/controls/named_label.h"
 
 namespace kyt {
 namespace {
@@ -62,12 +63,6 @@ QLineEdit* MakeEdit(QWidget* parent, const char* name, const char* text, int min
   constexpr int FrameAndMargins = 12;
   edit->setFixedWidth(std::max(minimumWidth, edit->fontMetrics().horizontalAdvance(widestText) + FrameAndMargins));
   return edit;
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const char* text) {
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(name);
-  return label;
 }
 
 // Every column of a node's row sorts the node list when its header is clicked.
@@ -344,12 +339,12 @@ QLayout* TKytMainWindow::MakeSetRow() {
   row->setHorizontalSpacing(0);
   row->setVerticalSpacing(2);
 
-  row->addWidget(MakeLabel(this, "Label1", "Mac Address"), 0, 0);
+  row->addWidget(MakeNamedLabel(this, "Label1", "Mac Address"), 0, 0);
   macAddress_ = MakeEdit(this, "MacAddress", "02b7e1xxxxxx", MacWidth, "02:B7:E1:A0:B1:C2");
   row->addWidget(macAddress_, 1, 0);
   row->setColumnMinimumWidth(1, MacToIpGap);
 
-  row->addWidget(MakeLabel(this, "Label2", "IP"), 0, 2);
+  row->addWidget(MakeNamedLabel(this, "Label2", "IP"), 0, 2);
   auto* octets = new QHBoxLayout;
   octets->setSpacing(1);
   constexpr std::array<const char*, 4> OctetNames{"Ip1", "Ip2", "Ip3", "IP4"};
@@ -368,7 +363,7 @@ QLayout* TKytMainWindow::MakeSetRow() {
   row->addWidget(button_, 1, 4);
   row->setColumnStretch(5, 1);
 
-  setMessage_ = MakeLabel(this, "SetMessage", "");
+  setMessage_ = MakeNamedLabel(this, "SetMessage", "");
   setMessage_->setWordWrap(true);
   constexpr int ReservedMessageLines = 2;  // so that a message does not shift the browser
   setMessage_->setMinimumHeight(ReservedMessageLines * setMessage_->fontMetrics().lineSpacing());

@@ -11,15 +11,10 @@
 #include "notify/status_list.h"
 #include "ui/monitor/history_plot.h"
 #include "ui/monitor/level_grid.h"
+#include "ui/controls/named_label.h"
 
 namespace kyt {
 namespace {
-
-QLabel* MakeLabel(const char* name, QWidget* parent) {
-  auto* label = new QLabel(parent);
-  label->setObjectName(name);
-  return label;
-}
 
 // The fewer updates a second, the more a tenth says.
 QString RateFigure(double perSecond) {
@@ -36,10 +31,10 @@ TUniverseMonitor::TUniverseMonitor(TDmxBlock& block, TListenerRegistry& listener
       statusList_(statusList),
       grid_(new TLevelGrid(this)),
       plot_(new TChannelHistoryPlot(this)),
-      title_(MakeLabel("BlockTitle", this)),
-      sender_(MakeLabel("SenderText", this)),
-      rate_(MakeLabel("RateText", this)),
-      channel_(MakeLabel("ChannelText", this)) {
+      title_(MakeNamedLabel(this, "BlockTitle")),
+      sender_(MakeNamedLabel(this, "SenderText")),
+      rate_(MakeNamedLabel(this, "RateText")),
+      channel_(MakeNamedLabel(this, "ChannelText")) {
   setObjectName("UniverseMonitor");
   setAttribute(Qt::WA_DeleteOnClose);
   const QString reference = QString::fromStdString(block.GetFieldText(FK_Special, FieldId_Caption));

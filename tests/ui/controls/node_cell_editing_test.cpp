@@ -21,21 +21,20 @@
 #include "ui/browser/edit_link.h"
 #include "ui/browser/row_layout.h"
 #include "ui/browser/vorn_browser.h"
+#include "../test_node_addresses.h"
 
 namespace kyt::test {
 namespace {
 
 using platform::Ipv4Address;
 
-constexpr MacAddress NodeMac{0x02, 0x4B, 0x59, 0x10, 0x00, 0x01};  // a two-port model
-constexpr Ipv4Address NodeIp{10, 0, 0, 7};
 constexpr std::uint8_t ArtNet = 4;
 
 // A full reply of a two-port node whose first port is a DMX output on the protocol, at the universe.
 KytStatusReply Reply(std::uint8_t protocol, std::uint16_t universe, const std::string& name = "Stage") {
   KytStatusReply reply;
   reply.Type = KytMessageType::TwoPortStatus;
-  reply.Mac = NodeMac;
+  reply.Mac = TwoPortMac;
   reply.Firmware = 0x01050400;
   reply.Ports.resize(2);
   reply.Ports[0].Mode = pmDmxOut;
@@ -121,7 +120,7 @@ TEST_F(NodeCellEditingTest, TheUniverseEditorSendsOneCommandAndTheCellWaitsForTh
   ASSERT_NE(settings, nullptr);
   ASSERT_EQ(settings->Ports.size(), 2u);
   EXPECT_EQ(settings->Ports[0].Universe, 7);
-  EXPECT_EQ(settings->Mac, NodeMac);
+  EXPECT_EQ(settings->Mac, TwoPortMac);
   EXPECT_EQ(Cell(node, "1:Universe"), "4");
 
   Hear(Reply(ArtNet, 7));

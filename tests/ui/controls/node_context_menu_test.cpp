@@ -18,8 +18,8 @@
 namespace kyt::test {
 namespace {
 
-constexpr MacAddress NodeMac{0x02, 0x4B, 0x59, 0x10, 0x00, 0x02};
-constexpr platform::Ipv4Address NodeIp{10, 0, 0, 8};
+constexpr MacAddress MenuNodeMac{0x02, 0x4B, 0x59, 0x10, 0x00, 0x02};
+constexpr platform::Ipv4Address MenuNodeIp{10, 0, 0, 8};
 
 class NodeContextMenuTest : public NodeBrowserTest {
  protected:
@@ -27,11 +27,11 @@ class NodeContextMenuTest : public NodeBrowserTest {
     NodeBrowserTest::SetUp();
     KytStatusReply reply;
     reply.Type = KytMessageType::TwoPortStatus;
-    reply.Mac = NodeMac;
+    reply.Mac = MenuNodeMac;
     reply.Ports.resize(2);
     reply.Name = "Stage";
-    reply.NodeIp = NodeIp;
-    node = &Hear(reply, NodeIp);
+    reply.NodeIp = MenuNodeIp;
+    node = &Hear(reply, MenuNodeIp);
     network.ClearSentLog();
   }
 

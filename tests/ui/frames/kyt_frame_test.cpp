@@ -22,13 +22,13 @@
 #include "ui/controls/up_down.h"
 #include "ui/frames/kyt_frame.h"
 #include "ui/frames/kyt_port_frame.h"
+#include "../test_node_addresses.h"
 
 namespace kyt::test {
 namespace {
 
 using platform::Ipv4Address;
 
-constexpr Ipv4Address NodeIp{10, 0, 0, 7};
 constexpr std::uint8_t ArtNet = 4;
 
 // A full reply of a node whose ports are all Art-Net outputs, universe = port index.

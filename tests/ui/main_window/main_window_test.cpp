@@ -45,6 +45,7 @@
 #include "usb_dmx/vb_midi_ports.h"
 #include "usb_dmx/vbox2.h"
 #include "window_test_support.h"
+#include "../test_node_addresses.h"
 
 namespace kyt::test {
 namespace {
@@ -52,8 +53,6 @@ namespace {
 using platform::Ipv4Address;
 using platform::UdpEndpoint;
 
-constexpr MacAddress TwoPortMac{0x02, 0x4B, 0x59, 0x10, 0x00, 0x01};
-constexpr MacAddress EightPortMac{0x02, 0x4B, 0x59, 0x80, 0x00, 0x02};
 constexpr Ipv4Address TwoPortIp{10, 0, 0, 7};
 constexpr Ipv4Address EightPortIp{10, 0, 0, 8};
 

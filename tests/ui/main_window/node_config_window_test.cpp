@@ -16,14 +16,13 @@
 #include "ui/dialogs/import_dialog.h"
 #include "ui/main_window/node_config_actions.h"
 #include "window_test_support.h"
+#include "../test_node_addresses.h"
 
 namespace kyt::test {
 namespace {
 
 using platform::Ipv4Address;
 
-constexpr MacAddress TwoPortMac{0x02, 0x4B, 0x59, 0x10, 0x00, 0x01};
-constexpr MacAddress EightPortMac{0x02, 0x4B, 0x59, 0x80, 0x00, 0x02};
 
 class NodeConfigWindowTest : public WindowTest {
  protected:

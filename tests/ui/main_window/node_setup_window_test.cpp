@@ -9,14 +9,14 @@
 #include "ui/frames/kyt_port_frame.h"
 #include "ui/windows/object_windows.h"
 #include "window_test_support.h"
+#include "../test_node_addresses.h"
 
 namespace kyt::test {
 namespace {
 
 using platform::Ipv4Address;
 
-constexpr MacAddress EightPortMac{0x02, 0x4B, 0x59, 0x80, 0x00, 0x02};
-constexpr Ipv4Address NodeIp{10, 0, 0, 8};
+constexpr Ipv4Address EightPortNodeIp{10, 0, 0, 8};
 
 class NodeSetupWindowTest : public WindowTest {
  protected:
@@ -27,9 +27,9 @@ class NodeSetupWindowTest : public WindowTest {
     reply.Firmware = 0x01050400;
     reply.Ports.resize(8);
     reply.Name = "Truss";
-    reply.NodeIp = NodeIp;
+    reply.NodeIp = EightPortNodeIp;
     reply.Mask = Ipv4Address(255, 255, 255, 0);
-    network.Inject({{NodeIp, kKytCommandPort}, {kKytNodeGroup, kKytCommandPort}, EncodeStatusReply(reply)});
+    network.Inject({{EightPortNodeIp, kKytCommandPort}, {kKytNodeGroup, kKytCommandPort}, EncodeStatusReply(reply)});
     network.DeliverPending();
     QCoreApplication::processEvents();
     return dynamic_cast<TKytBox&>(*window->Boxes().FindByMac(EightPortMac));

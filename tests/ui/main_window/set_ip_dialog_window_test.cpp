@@ -29,6 +29,7 @@
 #include "ui/images/image_data.h"
 #include "ui/main_window/kyt_browser_app.h"
 #include "window_test_support.h"
+#include "../test_node_addresses.h"
 
 namespace kyt::test {
 namespace {
@@ -36,8 +37,6 @@ namespace {
 using platform::Ipv4Address;
 using platform::UdpEndpoint;
 
-constexpr MacAddress NodeMac{0x02, 0x4B, 0x59, 0x10, 0x00, 0x01};
-constexpr Ipv4Address NodeIp{10, 0, 0, 7};
 
 class SetIpDialogInWindowTest : public WindowTest {
  protected:
@@ -47,7 +46,7 @@ class SetIpDialogInWindowTest : public WindowTest {
   TKytBox& HearNode(std::uint8_t dhcpMode) {
     KytStatusReply reply;
     reply.Type = KytMessageType::TwoPortStatus;
-    reply.Mac = NodeMac;
+    reply.Mac = TwoPortMac;
     reply.Firmware = 0x01050400;
     reply.Ports.resize(2);
     reply.Name = "Stage left";
@@ -57,7 +56,7 @@ class SetIpDialogInWindowTest : public WindowTest {
     network.Inject({{NodeIp, kKytCommandPort}, {kKytNodeGroup, kKytCommandPort}, EncodeStatusReply(reply)});
     network.DeliverPending();
     QCoreApplication::processEvents();
-    auto* node = dynamic_cast<TKytBox*>(window->Boxes().FindByMac(NodeMac));
+    auto* node = dynamic_cast<TKytBox*>(window->Boxes().FindByMac(TwoPortMac));
     if (!node) throw std::runtime_error("the node was not heard");
     return *node;
   }

@@ -28,7 +28,7 @@
 namespace kyt {
 namespace {
 
-const MacAddress kKyt2Mac{0x02, 0x4B, 0x59, 0x10, 0x00, 0x01};
+const MacAddress kFirstKyt2Mac{0x02, 0x4B, 0x59, 0x10, 0x00, 0x01};
 
 class WindowWithKytsimTest : public platform::QtAppTest {
  protected:
@@ -66,7 +66,7 @@ class WindowWithKytsimTest : public platform::QtAppTest {
     }
   }
 
-  TKytBox* Node() const { return dynamic_cast<TKytBox*>(window_->Boxes().FindByMac(kKyt2Mac)); }
+  TKytBox* Node() const { return dynamic_cast<TKytBox*>(window_->Boxes().FindByMac(kFirstKyt2Mac)); }
 
   static inline QApplication* application = nullptr;
   platform::QtDispatcher dispatcher_;

@@ -5,17 +5,24 @@
 //   replying then, spread over one second);
 // - the event loop's worst stall, i.e. the longest gap between the ticks of a 1 ms timer, while the
 //   nodes appear and then in steady state;
-// - the window's CPU time in steady state, as a share of one core, measured without the 1 ms timer;
+// - the window's CPU time in steady state, as a share of one core (user and system), measured
+//   without the 1 ms timer;
 // - the memory the nodes took: resident size after the listing less before kytsim started.
 // Reference, measured in the same run: the same window on the same network with no nodes. Beside
 // these it counts the replies the kernel dropped because the receive buffer was full, and the nodes
 // still alive at the end: a short stall means little if replies are lost.
+//
+// The simulators stand for other machines. Where this process may use two cores or more, the window
+// keeps the first and kytsim runs on the others: on loopback the kernel delivers a datagram on the
+// sender's core, so a sender sharing the window's core has that work (and the cache and scheduling
+// cost of its own) charged to the window, which on a real network never happens.
 //
 // It opens real sockets, so it runs only inside a private network namespace with loopback alone
 // (`make bench` runs it through tools/netns-run); elsewhere it refuses.
 #include <benchmark/benchmark.h>
 
 #include <linux/sock_diag.h>
+#include <sched.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -74,20 +81,56 @@ std::uint64_t UdpDropsOfThisProcess() {
   return drops;
 }
 
-// CPU time of this process so far, user and system, in milliseconds.
-double CpuMs() {
+// CPU time of this process so far, in milliseconds.
+struct CpuTime {
+  double User = 0;
+  double System = 0;
+};
+
+CpuTime CpuSoFar() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_usec) / 1000.0; };
-  return ms(usage.ru_utime) + ms(usage.ru_stime);
+  return {ms(usage.ru_utime), ms(usage.ru_stime)};
 }
 
 // The share of one core this process used while the event loop ran for the duration, in percent.
-double CpuPercentOver(std::chrono::milliseconds duration) {
-  const double before = CpuMs();
+struct CpuShare {
+  double User = 0;
+  double System = 0;
+  double Total() const { return User + System; }
+};
+
+CpuShare CpuShareOver(std::chrono::milliseconds duration) {
+  const CpuTime before = CpuSoFar();
   RunEventLoopFor(duration);
-  return (CpuMs() - before) * 100.0 / static_cast<double>(duration.count());
+  const CpuTime after = CpuSoFar();
+  const double percentPerMs = 100.0 / static_cast<double>(duration.count());
+  return {(after.User - before.User) * percentPerMs, (after.System - before.System) * percentPerMs};
 }
+
+// The cores of the window and of the simulators; with one core only, they share it.
+struct CoreSplit {
+  cpu_set_t Window{};
+  cpu_set_t Simulators{};
+  bool Split = false;
+};
+
+CoreSplit SplitCores() {
+  CoreSplit split;
+  cpu_set_t allowed{};
+  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) < 2) return split;
+  bool first = true;
+  for (int core = 0; core < CPU_SETSIZE; ++core) {
+    if (!CPU_ISSET(core, &allowed)) continue;
+    CPU_SET(core, first ? &split.Window : &split.Simulators);
+    first = false;
+  }
+  split.Split = true;
+  return split;
+}
+
+const CoreSplit cores = SplitCores();
 
 // Runs the event loop until the condition holds or the time is up; false when it is up.
 bool RunUntil(const std::function<bool()>& condition, std::chrono::milliseconds longest) {
@@ -122,8 +165,8 @@ struct Figures {
 Figures reference;
 Figures discovery;
 Figures steady;
-double referenceCpuPercent = 0;
-double steadyCpuPercent = 0;
+CpuShare referenceCpu;
+CpuShare steadyCpu;
 std::optional<double> listedMs;
 double bytesPerNode = 0;
 int aliveAtEnd = 0;
@@ -143,8 +186,8 @@ void BM_EventLoopWithoutNodes(benchmark::State& state) {
     const std::vector<double> gaps = meter.Stop();
     reference = Summary(gaps, UdpDropsOfThisProcess() - dropsBefore);
     ReportGaps(state, "", gaps);
-    referenceCpuPercent = CpuPercentOver(SteadyWindow);
-    state.counters["cpu_percent"] = referenceCpuPercent;
+    referenceCpu = CpuShareOver(SteadyWindow);
+    state.counters["cpu_percent"] = referenceCpu.Total();
     state.SetIterationTime(std::chrono::duration<double>(SteadyWindow).count());
   }
 }
@@ -167,7 +210,10 @@ void BM_WindowWith20000Nodes(benchmark::State& state) {
     simulator.setProgram(QCoreApplication::applicationDirPath() + "/kytsim");
     simulator.setArguments(arguments);
     // The load must not outlive the benchmark, also when the benchmark is killed.
-    simulator.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    simulator.setChildProcessModifier([] {
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      if (cores.Split) sched_setaffinity(0, sizeof cores.Simulators, &cores.Simulators);
+    });
   }
   StallMeter meter;
   for (auto _ : state) {
@@ -207,8 +253,8 @@ void BM_WindowWith20000Nodes(benchmark::State& state) {
     const std::vector<double> steadyGaps = meter.Stop();
     steady = Summary(steadyGaps, UdpDropsOfThisProcess() - dropsAfterDiscovery);
     ReportGaps(state, "", steadyGaps);
-    steadyCpuPercent = CpuPercentOver(SteadyWindow);
-    state.counters["cpu_percent"] = steadyCpuPercent;
+    steadyCpu = CpuShareOver(SteadyWindow);
+    state.counters["cpu_percent"] = steadyCpu.Total();
     state.counters["listed_ms"] = listedMs.value_or(-1);
     state.counters["bytes_per_node"] = bytesPerNode;
     state.counters["dropped_replies"] = static_cast<double>(steady.Drops);
@@ -231,6 +277,8 @@ BENCHMARK(BM_WindowWith20000Nodes)->UseManualTime()->Iterations(1)->Unit(benchma
 
 int main(int argc, char** argv) {
   using namespace kyt::bench;
+  // Before the application starts its threads, which inherit the core.
+  if (cores.Split) sched_setaffinity(0, sizeof cores.Window, &cores.Window);
   const std::unique_ptr<QApplication> application = StartApplication(argc, argv);
   if (RefusedOutsidePrivateNetwork("bench_event_loop_stall")) return 125;
   if (!RunBenchmarks(argc, argv)) return 1;
@@ -243,7 +291,7 @@ int main(int argc, char** argv) {
   };
   if (reference.Measured) {
     line("no nodes (reference, " + std::to_string(seconds) + " s):", reference);
-    std::printf("; CPU %.1f %% of a core\n", referenceCpuPercent);
+    std::printf("; CPU %.1f %% of a core\n", referenceCpu.Total());
   }
   if (discovery.Measured) {
     line(std::to_string(NodeCount) + " nodes appearing (discovery):", discovery);
@@ -257,8 +305,10 @@ int main(int argc, char** argv) {
       std::printf("  ratio of the worst stalls, %d nodes against none: %.1f\n", NodeCount, steady.Worst / reference.Worst);
     std::printf("\nThe window beside %d nodes, against the goals:\n", NodeCount);
     if (listedMs) std::printf("  all listed %.0f ms after kytsim was ready (goal <= %.0f ms)\n", *listedMs, ListedGoalMs);
-    std::printf("  CPU in steady state %.1f %% of a core (goal <= %.0f %%; no nodes: %.1f %%)\n", steadyCpuPercent,
-                CpuGoalPercent, referenceCpuPercent);
+    std::printf("  CPU in steady state %.1f %% of a core, user %.1f %% and system %.1f %% (goal <= %.0f %%; no nodes: %.1f %%)\n",
+                steadyCpu.Total(), steadyCpu.User, steadyCpu.System, CpuGoalPercent, referenceCpu.Total());
+    std::printf("  %s\n", cores.Split ? "the window on a core of its own, kytsim on the others"
+                                      : "kytsim shares the window's only core, and its work is partly charged to the window");
     std::printf("  worst event-loop stall %.1f ms in steady state, %.1f ms while the nodes appeared (goal <= %.0f ms)\n",
                 steady.Worst, discovery.Worst, StallGoalMs);
     std::printf("  memory %.2f KB a node (resident size after the listing less before)\n", bytesPerNode / 1024.0);

@@ -217,7 +217,9 @@ void TKytBoxes::PollTick() {
 }
 
 void TKytBoxes::PollPredefined() {
-  if (!commandSocket_) return;
+  // The index holds every predefined node that has an address: without one, nobody is polled, and
+  // a network of discovered nodes is not walked every second for nothing.
+  if (!commandSocket_ || predefinedByIp_.empty()) return;
   const std::vector<std::uint8_t> poll = EncodeCommand(KytPoll{});
   for (std::int32_t i = 0; i < SubCount(); ++i) {
     auto* node = dynamic_cast<TCustomKytBox*>(SubAt(i));

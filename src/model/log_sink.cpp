@@ -8,7 +8,7 @@
 namespace kyt {
 namespace {
 
-std::atomic<TLogSink*> installedSink{nullptr};
+std::atomic<TLogSink*> installedLogSink{nullptr};
 
 // What the exception in flight says about itself.
 std::string CurrentExceptionText() {
@@ -25,12 +25,12 @@ std::string CurrentExceptionText() {
 
 }  // namespace
 
-TLogSink* InstallLogSink(TLogSink* sink) { return installedSink.exchange(sink); }
+TLogSink* InstallLogSink(TLogSink* sink) { return installedLogSink.exchange(sink); }
 
 void ReportSwallowedException(TLogModule module, std::string_view where) noexcept {
   try {
     const std::string what = CurrentExceptionText();
-    if (TLogSink* sink = installedSink.load()) {
+    if (TLogSink* sink = installedLogSink.load()) {
       sink->Swallowed(module, where, what);
     } else {
       std::fprintf(stderr, "kyt.%s: %.*s failed and was contained: %s\n", LogModuleName(module).data(), static_cast<int>(where.size()),
@@ -42,13 +42,13 @@ void ReportSwallowedException(TLogModule module, std::string_view where) noexcep
 }
 
 bool TraceWanted(TLogModule module) {
-  const TLogSink* sink = installedSink.load();
+  const TLogSink* sink = installedLogSink.load();
   return sink && sink->Traces(module);
 }
 
 void TraceLine(TLogModule module, std::string_view line) noexcept {
   try {
-    if (TLogSink* sink = installedSink.load()) sink->Trace(module, line);
+    if (TLogSink* sink = installedLogSink.load()) sink->Trace(module, line);
   } catch (...) {
     // A trace that fails is dropped: tracing must not change what the program does.
   }

@@ -4,11 +4,11 @@
 
 namespace kyt {
 namespace {
-std::atomic<TStatusSink*> installedSink{nullptr};
+std::atomic<TStatusSink*> installedStatusSink{nullptr};
 }  // namespace
 
-void SetStatusSink(TStatusSink* sink) { installedSink.store(sink, std::memory_order_release); }
+void SetStatusSink(TStatusSink* sink) { installedStatusSink.store(sink, std::memory_order_release); }
 
-TStatusSink* StatusSink() { return installedSink.load(std::memory_order_acquire); }
+TStatusSink* StatusSink() { return installedStatusSink.load(std::memory_order_acquire); }
 
 }  // namespace kyt

@@ -63,7 +63,7 @@ define install_packages
 	fi
 endef
 
-.PHONY: deps fuzz-deps build test bench run demo screenshot tsan asan fuzz fuzz-build soak install package clean
+.PHONY: deps fuzz-deps build bench-build test bench run demo screenshot tsan asan fuzz fuzz-build soak install package clean
 
 deps:
 	$(call install_packages,$(DEBIAN_PACKAGES))
@@ -71,14 +71,20 @@ deps:
 fuzz-deps: deps
 	$(call install_packages,$(FUZZ_PACKAGES))
 
+# The programs and the tests. The benchmarks and the flood soak's window are left out, since no test
+# runs them: `make bench-build` adds them (CI builds them too, so they keep compiling).
 build: deps
-	@$(CMAKE_CONFIGURE) -B $(BUILD_DIR) > /dev/null
+	@$(CMAKE_CONFIGURE) -B $(BUILD_DIR) -DKYT_BUILD_BENCH=OFF > /dev/null
+	cmake --build $(BUILD_DIR) -j$(JOBS)
+
+bench-build: deps
+	@$(CMAKE_CONFIGURE) -B $(BUILD_DIR) -DKYT_BUILD_BENCH=ON > /dev/null
 	cmake --build $(BUILD_DIR) -j$(JOBS)
 
 test: build
 	$(call run_ctest,$(BUILD_DIR),--no-tests=error)
 
-bench: build
+bench: bench-build
 	@benchmarks=$$(ls $(BUILD_DIR)/bin/bench_* 2>/dev/null); \
 	if [ -z "$$benchmarks" ]; then echo "No benchmarks are built yet."; exit 1; fi; \
 	for benchmark in $$benchmarks; do \
@@ -135,7 +141,7 @@ fuzz: fuzz-build
 
 # Floods the window and kytctl, beside kytsim's nodes, with garbage and spoofed replies for
 # SOAK_SECONDS in the private network namespace, and fails when a goal is missed.
-soak: build
+soak: bench-build
 	$(NETNS_RUN) tools/flood-soak $(BUILD_DIR)/bin $(SOAK_SECONDS)
 
 # Installs the programs, the desktop entry, the icon and the manual pages under PREFIX (default

@@ -11,7 +11,9 @@ constexpr double MillisecondsPerDay = 86'400'000.0;
 }  // namespace
 
 const platform::Clock* TVornnetObject::TimeSource() const {
-  for (const TVornObject* o = this; o; o = o->Owner()) {
+  // Asked by every node on every tick: the object's own clock needs no cast.
+  if (clock_) return clock_;
+  for (const TVornObject* o = Owner(); o; o = o->Owner()) {
     const auto* networked = dynamic_cast<const TVornnetObject*>(o);
     if (networked && networked->clock_) return networked->clock_;
   }

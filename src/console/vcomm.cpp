@@ -1,6 +1,7 @@
 #include "console/vcomm.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace kyt::console {
@@ -37,7 +38,7 @@ TVComm::~TVComm() {
 }
 
 void TVComm::StopWorkers() {
-  stop_.Stop();
+  stop_.Set();
   // An empty record wakes a receive worker waiting for a packet; it then sees the stop and ends.
   // When the box is full the worker is not waiting.
   const RecordHead wake{};
@@ -68,7 +69,7 @@ void TVComm::StartReceiveWorker() {
 bool TVComm::PassMayRun(RunGate& gate) {
   const int stopCheckMs = link_.Timing().StopCheckMs;
   if (link_.Closing()) {
-    stop_.SleepFor(stopCheckMs);
+    stop_.SleepFor(std::chrono::milliseconds(stopCheckMs));
     return false;
   }
   return gate.WaitOpen(stopCheckMs);
@@ -100,7 +101,7 @@ void TVComm::TakeWaitingDatagrams() {
 void TVComm::ReceivePass() {
   if (!PassMayRun(receiveGate_)) return;
   std::vector<std::uint8_t>& record = workerRecord_;
-  if (!TakeMail(received_, record.data(), receiveWaitMs_, stop_, receiveWaitMs_) || stop_.Stopped()) return;
+  if (!TakeMail(received_, record.data(), receiveWaitMs_, stop_, receiveWaitMs_) || stop_.IsSet()) return;
   RecordHead head;
   std::memcpy(&head, record.data(), sizeof head);
   const std::size_t length = std::min<std::size_t>(head.Length, slotSize_);

@@ -86,7 +86,7 @@ class TVComm {
 
   ConsoleLink& link_;
   std::shared_ptr<ChannelCore> core_;
-  StopSignal stop_;
+  TStopSignal stop_;
   RunGate receiveGate_{true};
   // How long the receive worker waits for a packet in one go; a channel whose receive gate can
   // close shortens it, so that a closed gate takes effect soon.

@@ -26,7 +26,7 @@ TVConnComm::TVConnComm(ConsoleLink& link, Settings settings, ChannelStatusListen
 }
 
 TVConnComm::~TVConnComm() {
-  stop_.Stop();
+  stop_.Set();
   connectWorker_.reset();
   sendWorker_.reset();
   StopWorkers();
@@ -95,7 +95,7 @@ bool TVConnComm::Connect() {
   bool replied = false;
   ControlSlot slot{};
   for (int attempt = 0; attempt < timing.Attempts && !replied; ++attempt) {
-    if (stop_.Stopped() || link_.Closing() || held_.load()) break;
+    if (stop_.IsSet() || link_.Closing() || held_.load()) break;
     EmptyControl();
     global_.SendTo(request, kBroadcastNode, kGlobalChannelSocket);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timing.ReplyWaitMs);
@@ -128,14 +128,14 @@ void TVConnComm::ConnectPass() {
     sendGate_.Suspend();
   }
   if (Connect()) {
-    if (!stop_.SleepFor(timing.ConnectedSettleMs)) return;
+    if (!stop_.SleepFor(std::chrono::milliseconds(timing.ConnectedSettleMs))) return;
     std::lock_guard lock(gateMutex_);
     // A Pause or Hold since this pass began decides what the workers do next, not this pass.
     if (gateGeneration_ != generation) return;
     connectGate_.Suspend();
     sendGate_.Resume();
   } else {
-    stop_.SleepFor(timing.ConnectRetryMs);
+    stop_.SleepFor(std::chrono::milliseconds(timing.ConnectRetryMs));
   }
 }
 
@@ -151,7 +151,7 @@ void TVConnComm::SendPass() {
     core_->Count(&ChannelCounters::Sent);
     return;
   }
-  if (stop_.Stopped() || link_.Closing()) return;
+  if (stop_.IsSet() || link_.Closing()) return;
   // Nothing came back after every attempt: the peer is gone. Connect again until it returns.
   core_->Count(&ChannelCounters::Dropped);
   Disconnect();
@@ -165,7 +165,7 @@ bool TVConnComm::SendUntilAcknowledged(std::span<const std::uint8_t> packet) {
   EmptyControl();
   ControlSlot slot{};
   for (int attempt = 0; attempt < timing.Attempts; ++attempt) {
-    if (stop_.Stopped() || link_.Closing()) return false;
+    if (stop_.IsSet() || link_.Closing()) return false;
     SendNow(packet);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timing.ReplyWaitMs);
     bool refused = false;
@@ -211,7 +211,7 @@ void TVConnComm::HandlePacket(std::span<const std::uint8_t> packet, const IpxAdd
     core_->Count(&ChannelCounters::Accepted);
     return;
   }
-  stop_.SleepFor(link_.Timing().NegativeAckDelayMs);
+  stop_.SleepFor(std::chrono::milliseconds(link_.Timing().NegativeAckDelayMs));
   Acknowledge(header->Sequence, header->LinkId, PacketType::NegativeAcknowledgement);
   core_->Count(&ChannelCounters::Failed);
 }

@@ -5,25 +5,6 @@
 
 namespace kyt::console {
 
-void StopSignal::Stop() {
-  {
-    std::lock_guard lock(mutex_);
-    stopped_ = true;
-  }
-  changed_.notify_all();
-}
-
-bool StopSignal::Stopped() const {
-  std::lock_guard lock(mutex_);
-  return stopped_;
-}
-
-bool StopSignal::SleepFor(int ms) {
-  std::unique_lock lock(mutex_);
-  changed_.wait_for(lock, std::chrono::milliseconds(std::max(ms, 0)), [this] { return stopped_; });
-  return !stopped_;
-}
-
 void RunGate::Suspend() {
   std::lock_guard lock(mutex_);
   open_ = false;
@@ -48,9 +29,9 @@ bool RunGate::WaitOpen(int ms) {
   return open_;
 }
 
-bool TakeMail(TVMailBox& box, void* message, int timeoutMs, const StopSignal& stop, int sliceMs) {
+bool TakeMail(TVMailBox& box, void* message, int timeoutMs, const TStopSignal& stop, int sliceMs) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
-  while (!stop.Stopped()) {
+  while (!stop.IsSet()) {
     int slice = sliceMs;
     if (timeoutMs >= 0) {
       const auto left =

@@ -1,27 +1,15 @@
 #pragma once
-// How the console link's workers wait: a stop signal that ends every sleep at once, a gate that
-// suspends and resumes a worker between passes, and a mailbox wait that notices the stop signal
-// within LinkTiming::StopCheckMs. Safe from any thread.
+// How the console link's workers wait: a gate that suspends and resumes a worker between passes,
+// and a mailbox wait that notices the stop signal within LinkTiming::StopCheckMs. Safe from any
+// thread.
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
 
 #include "notify/mailbox.h"
+#include "notify/stop_signal.h"
 
 namespace kyt::console {
-
-class StopSignal {
- public:
-  void Stop();
-  bool Stopped() const;
-  // Sleeps up to ms; false when the signal is (or becomes) set.
-  bool SleepFor(int ms);
-
- private:
-  mutable std::mutex mutex_;
-  std::condition_variable changed_;
-  bool stopped_ = false;
-};
 
 // A worker's suspend switch. A worker waits for it at the start of each pass, so suspending takes
 // effect once the pass in progress ends.
@@ -43,6 +31,6 @@ class RunGate {
 
 // Takes one message from the box into `message`, waiting up to timeoutMs (negative: without limit)
 // in slices of sliceMs, and giving up once `stop` is set.
-bool TakeMail(TVMailBox& box, void* message, int timeoutMs, const StopSignal& stop, int sliceMs);
+bool TakeMail(TVMailBox& box, void* message, int timeoutMs, const TStopSignal& stop, int sliceMs);
 
 }  // namespace kyt::console

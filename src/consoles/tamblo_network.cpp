@@ -27,7 +27,7 @@ void TTambloNetwork::BeforeDestruction() {
 }
 
 void TTambloNetwork::StopWorkers() {
-  stop_.Stop();
+  stop_.Set();
   mailWorker_.reset();
   kind2_.reset();
   kind1_.reset();

@@ -67,7 +67,7 @@ class TTambloNetwork : public TVornnetObject {
   std::unique_ptr<console::TVComm> kind1_;
   std::unique_ptr<console::TVComm> kind5_;
   std::unique_ptr<console::TVComm> kind2_;
-  console::StopSignal stop_;
+  TStopSignal stop_;
   std::unique_ptr<TVThread> mailWorker_;
 };
 

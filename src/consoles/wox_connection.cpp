@@ -37,7 +37,7 @@ void TWOXConnection::BeforeDestruction() {
 
 void TWOXConnection::StopChannels() {
   shuttingDown_.store(true);
-  stop_.Stop();
+  stop_.Set();
   outboxChanged_.notify_all();
   streamWorker_.reset();
   dataWorker_.reset();

@@ -170,7 +170,7 @@ class TWOXConnection : public TNetConnection, private console::ChannelStatusList
   std::unique_ptr<TVMailBox> dataMail_;
   std::unique_ptr<console::TVConnComm> data_;
   std::unique_ptr<console::TVConnComm> command_;
-  console::StopSignal stop_;
+  TStopSignal stop_;
   std::unique_ptr<TVThread> dataWorker_;
   std::unique_ptr<TVThread> streamWorker_;
   // Posted tasks hold it weakly: once it is gone they leave the object alone.

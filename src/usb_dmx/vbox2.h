@@ -16,10 +16,10 @@
 
 #include "connections/dmx_adapter.h"
 #include "notify/app_closing.h"
+#include "notify/stop_signal.h"
 #include "platform/usb_pipe_device.h"
 #include "usb_dmx/box_models.h"
 #include "usb_dmx/box_wire.h"
-#include "usb_dmx/stop_signal.h"
 
 namespace kyt {
 

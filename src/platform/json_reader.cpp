@@ -111,14 +111,30 @@ class JsonParser {
     return depth <= limits_.MaxDepth || Fail("nested deeper than " + std::to_string(limits_.MaxDepth) + " levels");
   }
 
+  // The comma-separated entries of an object or an array, from its opening character to `close`,
+  // each read by `readEntry`.
+  template <typename ReadEntry>
+  bool ParseEntries(char close, ReadEntry readEntry) {
+    ++at_;
+    SkipBlanks();
+    if (Peek() == close) return ++at_, true;
+    while (true) {
+      SkipBlanks();
+      if (!readEntry()) return false;
+      SkipBlanks();
+      if (Peek() == ',') {
+        ++at_;
+        continue;
+      }
+      if (Peek() == close) return ++at_, true;
+      return Fail(std::string("expected ',' or '") + close + "'");
+    }
+  }
+
   bool ParseObject(JsonValue& value, int depth) {
     if (!Deeper(depth)) return false;
     value.kind_ = JsonValue::Kind::Object;
-    ++at_;
-    SkipBlanks();
-    if (Peek() == '}') return ++at_, true;
-    while (true) {
-      SkipBlanks();
+    return ParseEntries('}', [&] {
       if (Peek() != '"') return Fail("expected a key in double quotes");
       std::string key;
       const std::size_t keyAt = at_;
@@ -134,35 +150,19 @@ class JsonParser {
       JsonValue member;
       if (!ParseValue(member, depth)) return false;
       value.members_.emplace_back(std::move(key), std::move(member));
-      SkipBlanks();
-      if (Peek() == ',') {
-        ++at_;
-        continue;
-      }
-      if (Peek() == '}') return ++at_, true;
-      return Fail("expected ',' or '}'");
-    }
+      return true;
+    });
   }
 
   bool ParseArray(JsonValue& value, int depth) {
     if (!Deeper(depth)) return false;
     value.kind_ = JsonValue::Kind::Array;
-    ++at_;
-    SkipBlanks();
-    if (Peek() == ']') return ++at_, true;
-    while (true) {
-      SkipBlanks();
+    return ParseEntries(']', [&] {
       JsonValue item;
       if (!ParseValue(item, depth)) return false;
       value.items_.push_back(std::move(item));
-      SkipBlanks();
-      if (Peek() == ',') {
-        ++at_;
-        continue;
-      }
-      if (Peek() == ']') return ++at_, true;
-      return Fail("expected ',' or ']'");
-    }
+      return true;
+    });
   }
 
   bool ParseNumber(JsonValue& value) {
